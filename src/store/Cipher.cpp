@@ -8,29 +8,11 @@
 namespace gd {
 namespace {
 
-struct CipherCtx {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
-};
-
 // Runs AES-256-ECB over whole blocks; `in` and `out` may be the same buffer.
 void RunAes(bool encrypt, std::u16string_view password, const uint8_t* in, uint8_t* out, std::size_t n) {
   if (n == 0) return;
-  const auto key = PasswordKey(password);
-  CipherCtx c;
-  if (!c.ctx || EVP_CipherInit_ex(c.ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1)
-    throw std::runtime_error("Cannot initialise the cipher");
-  EVP_CIPHER_CTX_set_padding(c.ctx, 0);
-  // EVP takes int lengths: feed large buffers in pieces.
-  constexpr std::size_t kChunk = std::size_t{1} << 30;
-  std::size_t done = 0;
-  while (done < n) {
-    const std::size_t len = std::min(kChunk, n - done);
-    int outl = 0;
-    if (EVP_CipherUpdate(c.ctx, out + done, &outl, in + done, static_cast<int>(len)) != 1)
-      throw std::runtime_error("Cipher failure");
-    done += len;
-  }
+  AesEcb aes(password, encrypt);
+  aes.run(in, out, n);
 }
 
 void PutInt64(uint8_t* p, int64_t v) {
@@ -110,6 +92,31 @@ bool DecryptWithPassword(ByteView cipher, Bytes& plain, std::u16string_view pass
     return false;
   }
   return true;
+}
+
+AesEcb::AesEcb(std::u16string_view password, bool encrypt) : ctx_(EVP_CIPHER_CTX_new()) {
+  const auto key = PasswordKey(password);
+  auto* c = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  if (!c || EVP_CipherInit_ex(c, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
+    EVP_CIPHER_CTX_free(c);
+    throw std::runtime_error("Cannot initialise the cipher");
+  }
+  EVP_CIPHER_CTX_set_padding(c, 0);
+}
+
+AesEcb::~AesEcb() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+void AesEcb::run(const uint8_t* in, uint8_t* out, std::size_t n) {
+  // EVP takes int lengths: feed large buffers in pieces.
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t len = std::min(kChunk, n - done);
+    int outl = 0;
+    if (EVP_CipherUpdate(static_cast<EVP_CIPHER_CTX*>(ctx_), out + done, &outl, in + done, static_cast<int>(len)) != 1)
+      throw std::runtime_error("Cipher failure");
+    done += len;
+  }
 }
 
 Md5::Md5() : ctx_(EVP_MD_CTX_new()) {

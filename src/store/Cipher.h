@@ -33,6 +33,20 @@ bool DecryptWithPasswordInPlace(Bytes& buf, std::u16string_view password, std::s
 
 inline constexpr const char* kInvalidBufferSize = "Invalid buffer size for decryption";
 
+// AES-256-ECB under a password's key, reusable over many pieces of one stream.
+class AesEcb {
+ public:
+  AesEcb(std::u16string_view password, bool encrypt);
+  ~AesEcb();
+  AesEcb(const AesEcb&) = delete;
+  AesEcb& operator=(const AesEcb&) = delete;
+  // n must be a multiple of 16; `in` and `out` may be the same buffer.
+  void run(const uint8_t* in, uint8_t* out, std::size_t n);
+
+ private:
+  void* ctx_;
+};
+
 // 32 upper-case hexadecimal digits of the MD5 digest.
 std::u16string MD5Hex(ByteView bytes);
 // Text hashed as 7-bit ASCII: characters above 127 count as '?'.

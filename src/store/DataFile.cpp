@@ -1,6 +1,9 @@
 #include "store/DataFile.h"
 
+#include <bit>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <limits>
 
 #include "store/FileIo.h"
@@ -38,25 +41,9 @@ std::u16string Decimal(int64_t v) {
   return std::u16string(s.begin(), s.end());
 }
 
-void AppendUtf16(Bytes& out, std::u16string_view s) {
-  const std::size_t at = out.size();
-  out.resize(at + s.size() * 2);
-  uint8_t* p = out.data() + at;
-  for (char16_t c : s) {
-    *p++ = static_cast<uint8_t>(c & 0xFF);
-    *p++ = static_cast<uint8_t>(c >> 8);
-  }
-}
-
-void AppendI32(Bytes& out, int32_t v) {
-  const std::size_t at = out.size();
-  out.resize(at + 4);
-  PutLE32(out.data() + at, static_cast<uint32_t>(v));
-}
-
 std::u16string ReadUtf16(const uint8_t* p, std::size_t bytes) {
   std::u16string s(bytes / 2, u'\0');
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  if (!s.empty()) std::memcpy(s.data(), p, s.size() * 2);
   return s;
 }
 
@@ -109,35 +96,114 @@ std::u16string HeaderDigestText(const DataFileHeader& h) {
 
 std::u16string ComputeHeaderDigest(const DataFileHeader& h) { return MD5HexText(HeaderDigestText(h)); }
 
-Bytes SerializeNodeStream(const ItemTree& tree) {
-  const auto& order = tree.preorder();
-  // Size first, so the stream is built with one allocation.
+namespace {
+
+// Size of the plain node stream of a tree.
+uint64_t NodeStreamSize(const std::vector<Node*>& order) {
   uint64_t total = 0;
   for (const Node* n : order) {
-    total += 9 * 4 + n->text.size() * 2;
+    total += 8 * 4 + n->text.size() * 2;
     total += n->hasStreamPayload() ? n->streamPayload.size() : n->textPayloadView().size() * 2;
   }
-  if (total > kMaxStream) throw IoError("The collection is too large to be saved (2 GB at most)");
-  Bytes out;
-  out.reserve(static_cast<std::size_t>(total));
+  return total;
+}
+
+uint8_t* PutI32(uint8_t* p, int32_t v) {
+  PutLE32(p, static_cast<uint32_t>(v));
+  return p + 4;
+}
+
+uint8_t* PutUnits(uint8_t* p, std::u16string_view s) {
+  static_assert(std::endian::native == std::endian::little, "the files are little-endian");
+  if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+  return p + s.size() * 2;
+}
+
+// Writes the node stream of `order` (exactly NodeStreamSize bytes) at `p`.
+void WriteNodeStream(const std::vector<Node*>& order, uint8_t* p) {
   for (const Node* n : order) {
-    AppendI32(out, n->level());
-    AppendI32(out, n->imageIndex);
-    AppendI32(out, n->selectedIndex);
-    AppendI32(out, n->stateIndex);
-    AppendI32(out, n->expandedImageIndex);
-    AppendI32(out, n->overlayIndex);
-    AppendI32(out, static_cast<int32_t>(n->text.size() * 2));
-    AppendUtf16(out, n->text);
+    p = PutI32(p, n->level());
+    p = PutI32(p, n->imageIndex);
+    p = PutI32(p, n->selectedIndex);
+    p = PutI32(p, n->stateIndex);
+    p = PutI32(p, n->expandedImageIndex);
+    p = PutI32(p, n->overlayIndex);
+    p = PutI32(p, static_cast<int32_t>(n->text.size() * 2));
+    p = PutUnits(p, n->text);
     if (n->hasStreamPayload()) {
-      AppendI32(out, static_cast<int32_t>(n->streamPayload.size()));
-      out.insert(out.end(), n->streamPayload.begin(), n->streamPayload.end());
+      p = PutI32(p, static_cast<int32_t>(n->streamPayload.size()));
+      if (!n->streamPayload.empty()) std::memcpy(p, n->streamPayload.data(), n->streamPayload.size());
+      p += n->streamPayload.size();
     } else {
       const auto payload = n->textPayloadView();
-      AppendI32(out, static_cast<int32_t>(payload.size() * 2));
-      AppendUtf16(out, payload);
+      p = PutI32(p, static_cast<int32_t>(payload.size() * 2));
+      p = PutUnits(p, payload);
     }
   }
+}
+
+// An uninitialised byte buffer: the big buffers here are filled completely anyway.
+struct RawBuffer {
+  explicit RawBuffer(std::size_t n) : data(new uint8_t[n]), size(n) {}
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t size;
+};
+
+// Streams at least this large digest on a second core while the first one encrypts or
+// parses: MD5 is the slowest step and cannot be split, so this hides most of the rest.
+constexpr uint64_t kParallelFrom = 1 << 20;
+
+// Runs `digest` on another thread for large inputs, alongside `work` on this one.
+template <class Digest, class Work>
+void AlongsideDigest(bool parallel, Digest&& digest, Work&& work) {
+  if (!parallel) {
+    digest();
+    work();
+    return;
+  }
+  auto pending = std::async(std::launch::async, std::forward<Digest>(digest));
+  try {
+    work();
+  } catch (...) {
+    pending.wait();
+    throw;
+  }
+  pending.get();
+}
+
+// The whole data file in one buffer: header, plain length, ciphertext.
+RawBuffer BuildFileBuffer(const ItemTree& tree, std::u16string_view password) {
+  const auto& order = tree.preorder();
+  const uint64_t n = NodeStreamSize(order);
+  if (n > kMaxStream) throw IoError("The collection is too large to be saved (2 GB at most)");
+  const std::size_t padded = static_cast<std::size_t>(EncryptedSize(n) - 8);
+  RawBuffer plain(padded);
+  WriteNodeStream(order, plain.data.get());
+  std::memset(plain.data.get() + n, 0, padded - n);
+  RawBuffer file(kDataHeaderSize + 8 + padded);
+  PutLE64(file.data.get() + kDataHeaderSize, n);
+  std::u16string contentDigest;
+  AlongsideDigest(
+      n >= kParallelFrom,
+      [&] { contentDigest = MD5Hex(ByteView(plain.data.get(), static_cast<std::size_t>(n))); },
+      [&] {
+        AesEcb aes(password, true);
+        aes.run(plain.data.get(), file.data.get() + kDataHeaderSize + 8, padded);
+      });
+  uint8_t raw[kDataHeaderSize];
+  FillHeader(raw, password, static_cast<int64_t>(file.size - kDataHeaderSize), contentDigest);
+  std::memcpy(file.data.get(), raw, kDataHeaderSize);
+  return file;
+}
+
+}  // namespace
+
+Bytes SerializeNodeStream(const ItemTree& tree) {
+  const auto& order = tree.preorder();
+  const uint64_t n = NodeStreamSize(order);
+  if (n > kMaxStream) throw IoError("The collection is too large to be saved (2 GB at most)");
+  Bytes out(static_cast<std::size_t>(n));
+  WriteNodeStream(order, out.data());
   return out;
 }
 
@@ -197,51 +263,64 @@ bool ParseNodeStream(ByteView s, ItemTree& tree) {
 }
 
 Bytes BuildDataFile(const ItemTree& tree, std::u16string_view password) {
-  const Bytes stream = SerializeNodeStream(tree);
-  Bytes file(kDataHeaderSize + EncryptedSize(stream.size()));
-  EncryptWithPasswordInto(stream, file.data() + kDataHeaderSize, password);
-  uint8_t raw[kDataHeaderSize];
-  FillHeader(raw, password, static_cast<int64_t>(file.size() - kDataHeaderSize), MD5Hex(stream));
-  std::memcpy(file.data(), raw, kDataHeaderSize);
-  return file;
+  const RawBuffer file = BuildFileBuffer(tree, password);
+  return Bytes(file.data.get(), file.data.get() + file.size);
 }
 
 void WriteDataFile(const ItemTree& tree, const std::filesystem::path& path, std::u16string_view password) {
-  const Bytes file = BuildDataFile(tree, password);
-  WriteFileAtomically(path, file);
+  const RawBuffer file = BuildFileBuffer(tree, password);
+  WriteFileAtomically(path, std::span<const uint8_t>(file.data.get(), file.size));
 }
 
-bool ReadDataBytes(ItemTree& tree, Bytes file, std::u16string_view password, const ReadDataOptions& options,
-                   std::string* error) {
+namespace {
+
+// Verifies, decrypts (in place) and parses a whole data file held in `file`.
+bool ReadDataBuffer(ItemTree& tree, uint8_t* file, std::size_t size, std::u16string_view password,
+                    const ReadDataOptions& options, std::string* error) {
   uint8_t raw[kDataHeaderSize] = {};
-  std::memcpy(raw, file.data(), std::min<std::size_t>(file.size(), kDataHeaderSize));
+  std::memcpy(raw, file, std::min<std::size_t>(size, kDataHeaderSize));
   const DataFileHeader h = ParseDataFileHeader(raw);
   if (ComputeHeaderDigest(h) != h.headerDigest) return Fail(error, "The data file's header is damaged");
   // The header digest only shows the header is whole; the sizes must still fit the file.
-  if (h.headerSize < 0 || static_cast<uint64_t>(h.headerSize) > file.size() || h.payloadSize < 0 ||
-      static_cast<uint64_t>(h.payloadSize) > file.size() - static_cast<uint64_t>(h.headerSize) ||
-      static_cast<uint64_t>(h.payloadSize) > kMaxStream + 8 + 16)
+  if (h.headerSize < 0 || static_cast<uint64_t>(h.headerSize) > size || h.payloadSize < 0 ||
+      static_cast<uint64_t>(h.payloadSize) > size - static_cast<uint64_t>(h.headerSize))
     return Fail(error, "The data file is truncated");
-  // Keep just the payload and decrypt it where it lies.
-  file.erase(file.begin(), file.begin() + h.headerSize);
-  file.resize(static_cast<std::size_t>(h.payloadSize));
-  std::string cipherError;
-  if (!DecryptWithPasswordInPlace(file, password, &cipherError)) {
-    if (error) *error = cipherError;
-    return false;
-  }
-  if (MD5Hex(file) != h.contentDigest) return Fail(error, "The password is wrong or the data file is damaged");
+  uint8_t* payload = file + h.headerSize;
+  const std::size_t payloadSize = static_cast<std::size_t>(h.payloadSize);
+  if (payloadSize < 8 || (payloadSize - 8) % 16 != 0) return Fail(error, kInvalidBufferSize);
+  const uint64_t n = GetLE64(payload);
+  const std::size_t cipherLen = payloadSize - 8;
+  if (n > cipherLen) return Fail(error, kInvalidBufferSize);
+  uint8_t* plain = payload + 8;
+  AesEcb(password, false).run(plain, plain, cipherLen);
+  // The digest decides whether the parsed tree is kept; parse alongside it.
+  std::u16string digest;
   ItemTree loaded;
-  if (!ParseNodeStream(file, loaded)) return Fail(error, "The data file's content is malformed");
+  bool parsed = false;
+  AlongsideDigest(
+      n >= kParallelFrom, [&] { digest = MD5Hex(ByteView(plain, static_cast<std::size_t>(n))); },
+      [&] { parsed = ParseNodeStream(ByteView(plain, static_cast<std::size_t>(n)), loaded); });
+  if (digest != h.contentDigest) return Fail(error, "The password is wrong or the data file is damaged");
+  if (!parsed) return Fail(error, "The data file's content is malformed");
   tree = std::move(loaded);
   if (options.popupFolder && options.popupFolderIndex >= 0 && options.popupFolderIndex < tree.count())
     *options.popupFolder = tree.nodeAt(options.popupFolderIndex);
   return true;
 }
 
+}  // namespace
+
+bool ReadDataBytes(ItemTree& tree, Bytes file, std::u16string_view password, const ReadDataOptions& options,
+                   std::string* error) {
+  return ReadDataBuffer(tree, file.data(), file.size(), password, options, error);
+}
+
 bool ReadDataFile(ItemTree& tree, const std::filesystem::path& path, std::u16string_view password,
                   const ReadDataOptions& options, std::string* error) {
-  return ReadDataBytes(tree, ReadWholeFile(path), password, options, error);
+  InputFile f(path);
+  RawBuffer file(static_cast<std::size_t>(f.size()));
+  const std::size_t got = f.readAt(0, file.data.get(), file.size);
+  return ReadDataBuffer(tree, file.data.get(), got, password, options, error);
 }
 
 bool CheckDataFilePassword(const std::filesystem::path& path, std::u16string_view password) {

@@ -64,13 +64,8 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::span<const u
     errno = saved;
     Fail("Cannot replace", path);
   }
-  // Make the rename itself durable.
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // The directory is not flushed: after a crash either the old or the new file is there,
+  // both whole.
 }
 
 void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {

@@ -1,0 +1,170 @@
+// Loading and saving the data file, against the raw cryptography on the same bytes
+// (AES-256-ECB + MD5 over the plain node stream) measured in the same run.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "store/Cipher.h"
+#include "store/DataFile.h"
+#include "store/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// nodes: number of items; textLen: characters per item text.
+gd::ItemTree MakeTree(int nodes, int textLen) {
+  gd::ItemTree t;
+  gd::Node* all = t.addChild(nullptr, gd::MakeNode(gd::kind::Folder, u"All"));
+  gd::Node* folder = nullptr;
+  std::u16string body(static_cast<std::size_t>(textLen), u'x');
+  for (int i = 0; i < nodes; ++i) {
+    if (i % 100 == 0) folder = t.addChild(all, gd::MakeNode(gd::kind::Folder, u"Folder " + gd::Utf8ToUtf16(std::to_string(i))));
+    body[0] = static_cast<char16_t>(u'a' + i % 26);
+    t.addChild(folder, gd::MakeNode(gd::kind::Text, u"Item name " + gd::Utf8ToUtf16(std::to_string(i)),
+                                    u"001606Tahoma02[]00FF000008" + body));
+  }
+  return t;
+}
+
+struct Case {
+  const char* name;
+  int nodes;
+  int textLen;
+};
+const Case kCases[] = {{"1k", 1000, 40}, {"100k", 100000, 40}, {"100MB", 1000, 50000}};
+
+struct Fixture {
+  gd::ItemTree tree;
+  gd::Bytes stream;
+  fs::path path;
+};
+
+Fixture& Get(const Case& c) {
+  static std::map<std::string, Fixture> cache;
+  auto it = cache.find(c.name);
+  if (it != cache.end()) return it->second;
+  Fixture& f = cache[c.name];
+  f.tree = MakeTree(c.nodes, c.textLen);
+  f.stream = gd::SerializeNodeStream(f.tree);
+  f.path = fs::temp_directory_path() / (std::string("gd-bench-") + c.name + ".db");
+  gd::WriteDataFile(f.tree, f.path, u"password");
+  return f;
+}
+
+// The reference: encrypt and digest the plain stream, nothing else.
+void RawCrypto(benchmark::State& state, const Case& c) {
+  Fixture& f = Get(c);
+  gd::Bytes out(gd::EncryptedSize(f.stream.size()));
+  for (auto _ : state) {
+    gd::EncryptWithPasswordInto(f.stream, out.data(), u"password");
+    benchmark::DoNotOptimize(gd::MD5Hex(f.stream));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
+}
+
+void Write(benchmark::State& state, const Case& c) {
+  Fixture& f = Get(c);
+  for (auto _ : state) gd::WriteDataFile(f.tree, f.path, u"password");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
+}
+
+// The same work as a save, without writing the file: shows what the disk costs.
+void Build(benchmark::State& state, const Case& c) {
+  Fixture& f = Get(c);
+  for (auto _ : state) benchmark::DoNotOptimize(gd::BuildDataFile(f.tree, u"password"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
+}
+
+void Read(benchmark::State& state, const Case& c) {
+  Fixture& f = Get(c);
+  for (auto _ : state) {
+    gd::ItemTree t;
+    if (!gd::ReadDataFile(t, f.path, u"password")) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(t.count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
+}
+
+// Collects the time per iteration of each run to print ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+long PeakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+long CurrentRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Peak memory of one load, measured in a child process so nothing else counts.
+void ReportLoadMemory(const Case& c) {
+  Fixture& f = Get(c);
+  const auto fileSize = fs::file_size(f.path);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Drop everything the parent built, then measure a fresh load.
+    const long before = CurrentRssKb();
+    gd::ItemTree t;
+    gd::ReadDataFile(t, f.path, u"password");
+    const long peak = PeakRssKb();
+    std::printf("memory %-6s load peak %.1f MB over %.1f MB baseline for a %.1f MB file: %.2fx the file size\n", c.name,
+                (peak - before) / 1024.0, before / 1024.0, fileSize / 1048576.0, (peak - before) * 1024.0 / fileSize);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Case& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("raw_aes_md5/") + c.name).c_str(), RawCrypto, c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("WriteDataFile/") + c.name).c_str(), Write, c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BuildDataFile/") + c.name).c_str(), Build, c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ReadDataFile/") + c.name).c_str(), Read, c)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRate relative to raw AES-256-ECB + MD5 over the same plain bytes (goal >= 0.80):\n");
+  for (const Case& c : kCases) {
+    const double raw = reporter.times[std::string("raw_aes_md5/") + c.name];
+    const double w = reporter.times[std::string("WriteDataFile/") + c.name];
+    const double b = reporter.times[std::string("BuildDataFile/") + c.name];
+    const double r = reporter.times[std::string("ReadDataFile/") + c.name];
+    if (raw > 0 && w > 0 && r > 0 && b > 0)
+      std::printf("  %-6s write %.2f (in memory %.2f)   read %.2f\n", c.name, raw / w, raw / b, raw / r);
+  }
+  // The parent holds every fixture; the child measures its own load only.
+  ReportLoadMemory(kCases[2]);
+  for (const Case& c : kCases) fs::remove(Get(c).path);
+  benchmark::Shutdown();
+  return 0;
+}
