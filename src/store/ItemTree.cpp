@@ -109,6 +109,8 @@ Node* ItemTree::nodeAt(int i) const {
 
 void ItemTree::adopt(Node* node, Node* parent) {
   node->parent_ = parent;
+  node->tree_ = this;
+  if (node->children_.empty()) return;  // the common case while loading: no walk needed
   std::vector<Node*> stack{node};
   while (!stack.empty()) {
     Node* n = stack.back();
