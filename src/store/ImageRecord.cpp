@@ -1,0 +1,262 @@
+#include "store/ImageRecord.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/FileIo.h"
+
+namespace gd {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
+  throw IoError(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+constexpr std::size_t kOutputBuffer = std::size_t{1} << 20;
+// Writeback of a big temporary is started every this many bytes, so the final flush is short.
+constexpr uint64_t kWritebackStep = uint64_t{32} << 20;
+
+}  // namespace
+
+// --- Input ------------------------------------------------------------------------------------
+
+ImageFileInput::ImageFileInput(const std::filesystem::path& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot open", path);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    const int saved = errno;
+    ::close(fd_);
+    errno = saved;
+    Fail("Cannot open", path);
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+}
+
+ImageFileInput::~ImageFileInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t ImageFileInput::readAt(uint64_t offset, void* buf, std::size_t n) {
+  auto* p = static_cast<uint8_t*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot read", path_);
+    }
+    if (r == 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  return done;
+}
+
+RecordCheck CheckImageRecord(ImageFileInput& file, int64_t pos, int64_t len) {
+  if (pos < 0 || len < 0) return RecordCheck::NoRecord;
+  if (len < 8 || (len - 8) % 16 != 0) return RecordCheck::Malformed;
+  const uint64_t size = file.size();
+  if (static_cast<uint64_t>(pos) > size || size - static_cast<uint64_t>(pos) < 8 ||
+      static_cast<uint64_t>(len) > size - static_cast<uint64_t>(pos) - 8)
+    return RecordCheck::BeyondEnd;
+  uint8_t field[8];
+  if (!file.readExactly(static_cast<uint64_t>(pos), field, 8)) return RecordCheck::BeyondEnd;
+  if (static_cast<int64_t>(GetLE64(field)) != len) return RecordCheck::Mismatch;
+  return RecordCheck::Ok;
+}
+
+const char* RecordCheckText(RecordCheck check) {
+  switch (check) {
+    case RecordCheck::Ok: return "";
+    case RecordCheck::NoRecord: return "The picture is not in the image file";
+    case RecordCheck::Malformed: return "The picture's record in the image file is damaged";
+    case RecordCheck::BeyondEnd: return "The picture's record lies beyond the end of the image file";
+    case RecordCheck::Mismatch: return "The picture's record in the image file does not match the item";
+  }
+  return "";
+}
+
+std::optional<Bytes> ReadImageRecord(ImageFileInput& file, int64_t pos, int64_t len, std::u16string_view password,
+                                     std::string* why) {
+  const RecordCheck check = CheckImageRecord(file, pos, len);
+  if (check != RecordCheck::Ok) {
+    if (why) *why = RecordCheckText(check);
+    return std::nullopt;
+  }
+  Bytes buf(static_cast<std::size_t>(len));
+  if (!file.readExactly(static_cast<uint64_t>(pos) + 8, buf.data(), buf.size())) {
+    if (why) *why = RecordCheckText(RecordCheck::BeyondEnd);
+    return std::nullopt;
+  }
+  if (!DecryptWithPasswordInPlace(buf, password)) {
+    if (why) *why = RecordCheckText(RecordCheck::Malformed);
+    return std::nullopt;
+  }
+  return buf;
+}
+
+// --- Output -----------------------------------------------------------------------------------
+
+void WriteRecordBytes(int fd, const uint8_t* p, std::size_t n, int64_t pos, const std::filesystem::path& path) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      // Leave no half record behind.
+      if (::ftruncate(fd, static_cast<off_t>(pos)) != 0) { /* the record stays unreferenced */ }
+      errno = saved;
+      Fail("Cannot write", path);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+void CopyFileRange(int inFd, uint64_t inPos, int outFd, uint64_t outPos, uint64_t n, const std::filesystem::path& in,
+                   const std::filesystem::path& out) {
+  bool kernel = true;
+  while (n > 0 && kernel) {
+    off_t a = static_cast<off_t>(inPos), b = static_cast<off_t>(outPos);
+    const ssize_t c = ::copy_file_range(inFd, &a, outFd, &b, static_cast<std::size_t>(std::min<uint64_t>(n, 1u << 30)), 0);
+    if (c < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
+        kernel = false;
+        break;
+      }
+      Fail("Cannot copy to", out);
+    }
+    if (c == 0) {
+      errno = EIO;
+      Fail("Unexpected end of", in);
+    }
+    inPos += static_cast<uint64_t>(c);
+    outPos += static_cast<uint64_t>(c);
+    n -= static_cast<uint64_t>(c);
+  }
+  if (n == 0) return;
+  Bytes buf(static_cast<std::size_t>(std::min<uint64_t>(n, kOutputBuffer)));
+  while (n > 0) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(n, buf.size()));
+    ssize_t r;
+    do r = ::pread(inFd, buf.data(), piece, static_cast<off_t>(inPos));
+    while (r < 0 && errno == EINTR);
+    if (r < 0) Fail("Cannot read", in);
+    if (r == 0) {
+      errno = EIO;
+      Fail("Unexpected end of", in);
+    }
+    WriteRecordBytes(outFd, buf.data(), static_cast<std::size_t>(r), static_cast<int64_t>(outPos), out);
+    inPos += static_cast<uint64_t>(r);
+    outPos += static_cast<uint64_t>(r);
+    n -= static_cast<uint64_t>(r);
+  }
+}
+
+TempFileOutput::TempFileOutput(std::filesystem::path target, std::filesystem::path temp)
+    : target_(std::move(target)), temp_(std::move(temp)) {
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) Fail("Cannot create", temp_);
+  buf_.reset(new uint8_t[kOutputBuffer]);
+}
+
+TempFileOutput::~TempFileOutput() {
+  if (!committed_) discard();
+}
+
+void TempFileOutput::drain() {
+  if (used_ == 0) return;
+  WriteRecordBytes(fd_, buf_.get(), used_, static_cast<int64_t>(flushed_), temp_);
+  flushed_ += used_;
+  used_ = 0;
+  startWriteback();
+}
+
+void TempFileOutput::startWriteback() {
+  if (flushed_ - writeback_ >= kWritebackStep) {
+    // A hint only: the kernel starts writing these pages out while the work goes on.
+    ::sync_file_range(fd_, static_cast<off_t>(writeback_), static_cast<off_t>(flushed_ - writeback_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeback_ = flushed_;
+  }
+}
+
+void TempFileOutput::write(const void* data, std::size_t n) {
+  if (finished_) throw IoError("Write after the end of " + temp_.string());
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (used_ + n > kOutputBuffer) drain();
+  if (n >= kOutputBuffer) {
+    WriteRecordBytes(fd_, p, n, static_cast<int64_t>(flushed_), temp_);
+    flushed_ += n;
+    startWriteback();
+  } else if (n > 0) {
+    std::memcpy(buf_.get() + used_, p, n);
+    used_ += n;
+  }
+  pos_ += n;
+}
+
+uint8_t* TempFileOutput::claim(std::size_t n) {
+  if (finished_ || n > kOutputBuffer / 4) throw IoError("Cannot write " + temp_.string());
+  if (used_ + n > kOutputBuffer) drain();
+  uint8_t* p = buf_.get() + used_;
+  used_ += n;
+  pos_ += n;
+  return p;
+}
+
+void TempFileOutput::copyFrom(int inFd, uint64_t inPos, uint64_t n, const std::filesystem::path& inPath) {
+  if (finished_) throw IoError("Write after the end of " + temp_.string());
+  drain();
+  CopyFileRange(inFd, inPos, fd_, flushed_, n, inPath, temp_);
+  flushed_ += n;
+  pos_ += n;
+  startWriteback();
+}
+
+void TempFileOutput::finish() {
+  if (finished_) return;
+  drain();
+  if (::fsync(fd_) != 0) Fail("Cannot flush", temp_);
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    Fail("Cannot close", temp_);
+  }
+  fd_ = -1;
+  finished_ = true;
+}
+
+void TempFileOutput::commit() {
+  finish();
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail("Cannot replace", target_);
+  committed_ = true;
+  const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void TempFileOutput::discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  finished_ = true;
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+std::filesystem::path ImageRewriteTempOf(const std::filesystem::path& imageFile) {
+  std::filesystem::path t = imageFile;
+  t.replace_extension(".$$$");
+  return t;
+}
+
+}  // namespace gd
