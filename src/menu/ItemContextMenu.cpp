@@ -11,6 +11,7 @@
 #include "platform/OwnWindows.h"
 #include "store/FileIo.h"
 #include "store/FontPrefix.h"
+#include "store/SaveAs.h"
 
 namespace gd::menu {
 namespace {
@@ -107,53 +108,57 @@ void ItemContextMenu::clickEntry(int i) {
 void ItemContextMenu::saveItemAs(Node* n) {
   const MenuTexts& t = sys_.texts();
   const int k = n->kind();
-  if (k == kind::Text || k == kind::Website || k == kind::Symbol) {
-    QFileDialog dlg(nullptr);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(QStringLiteral("Text file (*.txt)"));
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    dlg.selectFile(QString::fromStdU16String(SafeFileName(n->text)) + QStringLiteral(".txt"));
-    if (sys_.runModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const std::u16string text = k == kind::Website ? std::u16string(n->textPayloadView()) : ItemText(n);
-    const std::string bytes = EncodeTextFile(text);
-    try {
-      WriteFileAtomically(ToPath(dlg.selectedFiles().first()),
-                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    } catch (const std::exception&) {
-      sys_.showMessage(t.saveFailed, t.information, mb::IconWarning);
-    }
-    return;
-  }
-  if (k != kind::Image) return;
-  static const QStringList filters = {
+  QFileDialog dlg(nullptr);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  static const QStringList pictureFilters = {
       QStringLiteral("Bitmaps (*.bmp)"),          QStringLiteral("Portable Network Graphics (*.png)"),
       QStringLiteral("JPEG Image File (*.jpg)"),  QStringLiteral("JPEG Image File (*.jpeg)"),
       QStringLiteral("GIF Image (*.gif)"),        QStringLiteral("TIFF Images (*.tif)"),
       QStringLiteral("TIFF Images (*.tiff)")};
-  QFileDialog dlg(nullptr);
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setNameFilters(filters);
-  dlg.setDefaultSuffix(QStringLiteral("bmp"));
-  const std::u16string proposed = SafeFileName(n->text);
-  const int type = PictureTypeOfName(proposed);
-  if (type) dlg.selectNameFilter(filters[type - 1]);
-  dlg.selectFile(QString::fromStdU16String(proposed));
-  // Choosing another file type changes the extension of the name in the name box.
-  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& filter) {
-    const int t = static_cast<int>(filters.indexOf(filter)) + 1;
-    auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit || t < 1) return;
-    edit->setText(QString::fromStdU16String(WithPictureType(edit->text().toStdU16String(), t)));
-    dlg.setDefaultSuffix(QString::fromStdU16String(WithPictureType(u"", t)).mid(1));
-  });
+  if (k == kind::Image) {
+    const std::u16string proposed = SafeFileName(n->text);
+    dlg.setNameFilters(pictureFilters);
+    dlg.setDefaultSuffix(QStringLiteral("bmp"));
+    const int type = PictureFilterIndex(proposed);
+    if (type) {
+      dlg.selectNameFilter(pictureFilters[type - 1]);
+      dlg.setDefaultSuffix(QString::fromStdU16String(WithPictureType(u"", type)).mid(1));
+    }
+    dlg.selectFile(QString::fromStdU16String(proposed));
+    // Choosing another file type changes the extension of the name in the name box.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& filter) {
+      const int type = static_cast<int>(pictureFilters.indexOf(filter)) + 1;
+      if (type < 1) return;
+      dlg.setDefaultSuffix(QString::fromStdU16String(WithPictureType(u"", type)).mid(1));
+      if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(QString::fromStdU16String(WithPictureType(edit->text().toStdU16String(), type)));
+    });
+  } else if (k == kind::Text || k == kind::Website || k == kind::Symbol) {
+    dlg.setNameFilter(QStringLiteral("Text file (*.txt)"));
+    dlg.setDefaultSuffix(QStringLiteral("txt"));
+    dlg.selectFile(QString::fromStdU16String(SafeFileName(n->text)) + QStringLiteral(".txt"));
+  } else {
+    return;
+  }
   if (sys_.runModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
   const QString path = dlg.selectedFiles().first();
   bool ok = false;
   try {
-    ok = sys_.host().saveLargeImageToFile && sys_.host().saveLargeImageToFile(n, path);
+    if (k == kind::Image && sys_.host().saveLargeImageToFile) {
+      ok = sys_.host().saveLargeImageToFile(n, path);
+    } else if (k == kind::Symbol) {
+      // A symbol is saved like a text item: its text without the font prefix.
+      const Bytes bytes = EncodeTextFile(ItemText(n));
+      WriteFileAtomically(ToPath(path), bytes);
+      ok = true;
+    } else {
+      static const ImageStoreState none;
+      const ImageStoreState* state = sys_.host().imageStore;
+      ok = SaveItemAs(*n, ToPath(path), state ? *state : none);
+    }
   } catch (const std::exception&) {
+    // A file that cannot be written loses nothing: the item stays as it is.
     ok = false;
   }
   if (!ok) sys_.showMessage(t.saveFailed, t.information, mb::IconWarning);

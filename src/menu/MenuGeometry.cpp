@@ -248,39 +248,6 @@ bool ApplyDrop(ItemTree& tree, Node* source, Node* target, Node* folder, bool to
 
 // ---- Saving items to files ------------------------------------------------------------------
 
-std::u16string SafeFileName(std::u16string_view name) {
-  std::u16string out;
-  for (char16_t c : name) {
-    if (c == u'"' || c == u'*' || c == u'/' || c == u':' || c == u'<' || c == u'>' || c == u'?' || c == u'\\' ||
-        c == u'|')
-      continue;
-    if (out.empty() && c == u' ') continue;
-    out += c;
-  }
-  return out;
-}
-
-std::string EncodeTextFile(std::u16string_view text) {
-  std::string out("\xFF\xFE", 2);
-  auto put = [&out](char16_t c) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t j = i;
-    while (j < text.size() && text[j] != u'\r' && text[j] != u'\n') ++j;
-    for (std::size_t k = i; k < j; ++k) put(text[k]);
-    put(u'\r');
-    put(u'\n');
-    // One line break ends the line: CR, LF or CR LF.
-    if (j < text.size() && text[j] == u'\r') ++j;
-    if (j < text.size() && text[j] == u'\n') ++j;
-    i = j;
-  }
-  return out;
-}
-
 namespace {
 constexpr std::u16string_view kPictureExt[] = {u".bmp", u".png", u".jpg", u".jpeg", u".gif", u".tif", u".tiff"};
 
@@ -291,22 +258,6 @@ std::size_t ExtensionStart(std::u16string_view name) {
   return dot;
 }
 }  // namespace
-
-int PictureTypeOfName(std::u16string_view name) {
-  const std::u16string_view ext = name.substr(ExtensionStart(name));
-  for (int t = 0; t < 7; ++t) {
-    const std::u16string_view e = kPictureExt[t];
-    if (ext.size() != e.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < e.size() && same; ++i) {
-      char16_t c = ext[i];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-      same = c == e[i];
-    }
-    if (same) return t + 1;
-  }
-  return 0;
-}
 
 std::u16string WithPictureType(std::u16string_view name, int type) {
   if (type < 1 || type > 7) return std::u16string(name);

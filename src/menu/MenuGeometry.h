@@ -167,15 +167,7 @@ bool ApplyDrop(ItemTree& tree, Node* source, Node* target, Node* folder, bool to
 
 // ---- Saving items to files ------------------------------------------------------------------
 
-// A file name proposed from an item's name: drops " * / : < > ? \ | everywhere and blanks at
-// the start.
-std::u16string SafeFileName(std::u16string_view name);
-// A text saved by Save As: UTF-16LE with byte-order mark, every line (split at CR, LF or CR LF)
-// followed by CR LF.
-std::string EncodeTextFile(std::u16string_view text);
 // The picture file types of the Save As dialog, 1-based: .bmp .png .jpg .jpeg .gif .tif .tiff.
-// 0 when the name has none of these extensions (letter case ignored).
-int PictureTypeOfName(std::u16string_view name);
 // The name with its extension replaced by that of picture type `type` (1 to 7).
 std::u16string WithPictureType(std::u16string_view name, int type);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/ImageStoreState.h"
 #include "store/ItemTree.h"
 
 class QDialog;
@@ -92,15 +93,19 @@ struct MenuHost {
   std::function<void(Node* item)> editItem;  // Edit (text, symbol, website editors)
 
   // ---- image store --------------------------------------------------------------------------
+  // Where the pictures live and the current password. With it the menus use the image store
+  // directly (medium previews, Save As of pictures, DeleteItemTree); the functions below, when
+  // set, take precedence.
+  ImageStoreState* imageStore = nullptr;
   // The thumbnail of an image item (at most 40 x 40); empty when it cannot be decoded. Empty
-  // function: the PNG after the 48-byte image header of the payload is decoded directly.
+  // function: LoadThumbnail of the image store.
   std::function<QImage(const Node* item)> loadThumbnail;
   // The medium rendition (at most 256 x 256) and the stored picture's size.
   std::function<QImage(const Node* item, QSize* largeSize)> loadMediumImage;
   // SaveLargeImageToFile(item, path).
   std::function<bool(const Node* item, const QString& path)> saveLargeImageToFile;
-  // DeleteItemTree(item, ImagesDeleted). Empty: the node is removed from the tree and
-  // ImagesDeleted set when an image item was among the removed nodes.
+  // DeleteItemTree(item, ImagesDeleted). Empty: the image store's DeleteItemTree with
+  // imageStore, or without one the node is removed and imagesDeleted set for image items.
   std::function<void(Node* item)> deleteItemTree;
 
   // ---- addresses of the Manage menu ---------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "platform/Desktop.h"
 #include "platform/OutsideClickWatch.h"
 #include "store/FontPrefix.h"
+#include "store/ImageCodec.h"
+#include "store/ImageStore.h"
 
 namespace gd::menu {
 namespace {
@@ -292,6 +294,11 @@ void MenuSystem::deleteItemTree(Node* item) {
     host_.deleteItemTree(item);
     return;
   }
+  if (host_.imageStore) {
+    DeleteItemTree(host_.tree, item, *host_.imageStore);
+    if (host_.imageStore->imagesDeleted) host_.imagesDeleted = true;
+    return;
+  }
   if (HoldsImage(item)) host_.imagesDeleted = true;
   host_.tree.remove(item);
 }
@@ -429,12 +436,38 @@ const ItemFont& MenuSystem::itemFont(const Node* node, int points) {
   return ref;
 }
 
+namespace {
+QImage ToQImage(const PixelBuffer& px) {
+  if (px.empty()) return {};
+  return QImage(px.rgba.data(), px.width, px.height, px.width * 4, QImage::Format_RGBA8888).copy();
+}
+}  // namespace
+
 QImage MenuSystem::thumbnail(const Node* node) const {
   if (!node || !node->hasStreamPayload()) return {};
   if (host_.loadThumbnail) return host_.loadThumbnail(node);
   const std::vector<uint8_t>& s = node->streamPayload;
   if (s.size() <= 48) return {};
-  return QImage::fromData(s.data() + 48, static_cast<int>(s.size() - 48), "PNG");
+  try {
+    return ToQImage(LoadThumbnail(ByteView(s.data() + 48, s.size() - 48)).pixels());
+  } catch (const std::exception&) {
+    return {};  // an undecodable thumbnail leaves an empty tile
+  }
+}
+
+QImage MenuSystem::mediumImage(const Node* node, QSize* largeSize) const {
+  if (!node) return {};
+  if (host_.loadMediumImage) return host_.loadMediumImage(node, largeSize);
+  if (!host_.imageStore) return {};
+  try {
+    std::optional<Picture> p = LoadMediumImage(*node, *host_.imageStore);
+    if (!p) return {};
+    const ImageHeader h = ReadImageHeader(*node);
+    if (largeSize) *largeSize = QSize(h.width, h.height);
+    return ToQImage(p->pixels());
+  } catch (const std::exception&) {
+    return {};  // a picture that cannot be read is not previewed
+  }
 }
 
 }  // namespace gd::menu

@@ -135,6 +135,8 @@ class MenuSystem : public QObject {
   const ItemFont& itemFont(const Node* node, int points = 8);
   // The thumbnail of an image item (empty when it cannot be decoded).
   QImage thumbnail(const Node* node) const;
+  // The medium rendition of an image item and the stored picture's size (empty when unavailable).
+  QImage mediumImage(const Node* node, QSize* largeSize) const;
 
   // The chain of visible menu windows, first menu first.
   std::vector<MenuWindow*> visibleMenus() const;

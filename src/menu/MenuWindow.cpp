@@ -292,7 +292,7 @@ void MenuWindow::fireHintTimer() {
       hint.setImageIndex(kind::Image);
       hint.setPicture(QImage());
       QSize large;
-      QImage medium = sys_.host().loadMediumImage ? sys_.host().loadMediumImage(e.node, &large) : QImage();
+      QImage medium = sys_.mediumImage(e.node, &large);
       if (medium.isNull()) break;
       if (!large.isValid()) large = medium.size();
       hint.setPicture(std::move(medium));

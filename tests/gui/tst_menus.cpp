@@ -152,6 +152,10 @@ class MenuTests : public QObject {
     m.loadData(100, 26);
     QCOMPARE(m.entryRect(5).top(), m.entryRect(0).top());
     QCOMPARE(m.entryRect(6).top(), m.entryRect(0).top() + 44);
+    // Tiles draw the thumbnail kept in the payload; a damaged one leaves an empty tile.
+    QCOMPARE(f.menus->thumbnail(m.entryNode(0)).size(), QSize(40, 30));
+    m.entryNode(1)->streamPayload.resize(60);
+    QVERIFY(f.menus->thumbnail(m.entryNode(1)).isNull());
 
     for (auto [setting, width] : {std::pair{100, 202}, std::pair{1000, 664}}) {
       f.menuWidth = setting;

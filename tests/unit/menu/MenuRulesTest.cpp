@@ -1,4 +1,4 @@
-// Drag-and-drop rules of the menus and the Save As helpers.
+// Drag-and-drop rules of the menus and the file-type switch of the picture Save As dialog.
 #include <gtest/gtest.h>
 
 #include "menu/MenuGeometry.h"
@@ -105,35 +105,7 @@ TEST(MenuDrop, Refusals) {
   EXPECT_TRUE(DropAllowed(f.a, f.sub, f.folder));
 }
 
-TEST(SaveAsHelpers, SafeFileName) {
-  EXPECT_EQ(SafeFileName(u"a/b:c?"), u"abc");
-  EXPECT_EQ(SafeFileName(u"   lead and trail  "), u"lead and trail  ");
-  EXPECT_EQ(SafeFileName(u" \"*/:<>?\\| x"), u"x");
-  EXPECT_EQ(SafeFileName(u"\u00e9t\u00e9 \u2603\t"), u"\u00e9t\u00e9 \u2603\t");
-}
-
-TEST(SaveAsHelpers, TextFileIsUtf16WithCrLfLines) {
-  auto decode = [](const std::string& bytes) {
-    std::u16string s;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      s += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
-    return s;
-  };
-  const std::string e = EncodeTextFile(u"a\nb\r\nc\rd");
-  ASSERT_GE(e.size(), 2u);
-  EXPECT_EQ(e.substr(0, 2), std::string("\xFF\xFE", 2));
-  EXPECT_EQ(decode(e), u"a\r\nb\r\nc\r\nd\r\n");
-  EXPECT_EQ(decode(EncodeTextFile(u"x\n\ny\n")), u"x\r\n\r\ny\r\n");
-  EXPECT_EQ(decode(EncodeTextFile(u"\u20ac")), u"\u20ac\r\n");
-  EXPECT_EQ(EncodeTextFile(u""), std::string("\xFF\xFE", 2));
-}
-
 TEST(SaveAsHelpers, PictureTypes) {
-  EXPECT_EQ(PictureTypeOfName(u"photo.PNG"), 2);
-  EXPECT_EQ(PictureTypeOfName(u"photo.jpeg"), 4);
-  EXPECT_EQ(PictureTypeOfName(u"photo.tiff"), 7);
-  EXPECT_EQ(PictureTypeOfName(u"photo.ico"), 0);
-  EXPECT_EQ(PictureTypeOfName(u"FromClipboard-142503075"), 0);
   EXPECT_EQ(WithPictureType(u"photo.png", 3), u"photo.jpg");
   EXPECT_EQ(WithPictureType(u"photo", 1), u"photo.bmp");
   EXPECT_EQ(WithPictureType(u"dir.x/photo", 5), u"dir.x/photo.gif");
