@@ -449,7 +449,7 @@ QImage MenuSystem::thumbnail(const Node* node) const {
   const std::vector<uint8_t>& s = node->streamPayload;
   if (s.size() <= 48) return {};
   try {
-    return ToQImage(LoadThumbnail(ByteView(s.data() + 48, s.size() - 48)).pixels());
+    return ToQImage(LoadThumbnail(ByteView(s.data(), s.size())).pixels());
   } catch (const std::exception&) {
     return {};  // an undecodable thumbnail leaves an empty tile
   }
