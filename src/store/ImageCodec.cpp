@@ -333,7 +333,8 @@ Bytes Picture::encode() const {
         if (im.bands() == 4) im = im.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
         return save(im.jpegsave_buffer(VImage::option()->set("Q", 90)->set("strip", true)));
       case ImageFormat::Gif:
-        return save(im.gifsave_buffer(VImage::option()->set("strip", true)));
+        // Palette search effort 3 of 10: several times faster than the default, barely larger.
+        return save(im.gifsave_buffer(VImage::option()->set("effort", 3)->set("strip", true)));
       case ImageFormat::Tiff:
         return save(im.tiffsave_buffer(
             VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)->set("strip", true)));

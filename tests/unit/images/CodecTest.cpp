@@ -91,7 +91,7 @@ TEST(Codec, RefusesWhatIsNoPictureOrTooLarge) {
 
 TEST(Codec, ResizesToExactlyTheAskedSizeKeepingTheFormat) {
   for (ImageFormat f : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Bmp}) {
-    const Picture p = Picture::Decode(Encoded(1000, 667, f));
+    const Picture p = Picture::Decode(Encoded(640, 427, f));
     const Picture small = p.resized(256, 171);
     EXPECT_EQ(small.width(), 256);
     EXPECT_EQ(small.height(), 171);

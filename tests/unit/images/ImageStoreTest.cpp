@@ -71,11 +71,17 @@ TEST(ImageItems, RenditionsFollowThePicturesSize) {
   EXPECT_EQ(std::make_pair(thumb.width(), thumb.height()), std::make_pair(40, 20));
 
   // 500 x 333: medium fitted into 256 is 256 x 170.
-  Node* odd = f.add("odd.gif", 500, 333, ImageFormat::Gif);
+  Node* odd = f.add("odd.tif", 500, 333, ImageFormat::Tiff);
   medium = LoadMediumImage(*odd, f.state);
   ASSERT_TRUE(medium);
   EXPECT_EQ(std::make_pair(medium->width(), medium->height()), std::make_pair(256, 170));
+  EXPECT_EQ(medium->format(), ImageFormat::Tiff);
+  // A GIF's medium rendition is a GIF again.
+  Node* gif = f.add("anim.gif", 300, 280, ImageFormat::Gif);
+  medium = LoadMediumImage(*gif, f.state);
+  ASSERT_TRUE(medium);
   EXPECT_EQ(medium->format(), ImageFormat::Gif);
+  EXPECT_EQ(std::make_pair(medium->width(), medium->height()), std::make_pair(256, 239));
 
   // Items are named after their file, made unique in the folder.
   EXPECT_EQ(tiny->text, u"tiny.png");

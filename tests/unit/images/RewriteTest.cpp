@@ -52,7 +52,7 @@ struct Collection : StoreFixture {
     add("gone.png", 300, 300, ImageFormat::Png, 0, 2);   // large + medium
     add("small.png", 120, 80, ImageFormat::Png, 0, 3);   // one shared record
     add("tiny.bmp", 30, 20, ImageFormat::Bmp, 0, 4);     // no record
-    add("also.gif", 500, 333, ImageFormat::Gif, 0, 5);   // large + medium
+    add("also.tif", 500, 333, ImageFormat::Tiff, 0, 5);  // large + medium
     WriteDataFile(tree, state.dataFile, state.password);
   }
   Node* item(std::u16string_view name) {
@@ -113,7 +113,7 @@ TEST(CompactImageFile, CopiesOfAnItemShareTheirRecords) {
   Node* keep = c.item(u"keep.jpg");
   c.tree.addChild(c.folder, ItemTree::CloneSubtree(*keep));
   DeleteItemTree(c.tree, c.item(u"gone.png"), c.state);
-  DeleteItemTree(c.tree, c.item(u"also.gif"), c.state);
+  DeleteItemTree(c.tree, c.item(u"also.tif"), c.state);
   CompactImageFile(c.tree, c.state);
   const uint64_t expected = RecordsSize(ReadImageHeader(*keep)) + RecordsSize(ReadImageHeader(*c.item(u"small.png")));
   EXPECT_EQ(c.imageFileSize(), expected);
