@@ -37,6 +37,11 @@ bool PastePicture(PasteHost& host, const std::optional<platform::ClipboardPictur
   return host.keys.sendCtrlKey('V') && ok;
 }
 
+namespace {
+std::optional<platform::ClipboardPicture> LoadPicture(
+    const std::function<std::optional<platform::ClipboardPicture>(const Node&)>& load, const Node& item);
+}  // namespace
+
 bool PasteItem(PasteHost& host, Node* item) {
   if (!item) return false;
   HideMenus(host);
@@ -52,13 +57,7 @@ bool PasteItem(PasteHost& host, Node* item) {
       return true;
     }
     case kind::Image: {
-      std::optional<platform::ClipboardPicture> picture;
-      try {
-        if (host.loadLargeImage) picture = host.loadLargeImage(*item);
-      } catch (...) {
-        picture.reset();  // a damaged record pastes nothing new, but the keystroke still goes
-      }
-      return PastePicture(host, picture);
+      return PastePicture(host, LoadPicture(host.loadLargeImage, *item));
     }
     case kind::Website:
       if (host.openAddress) host.openAddress(item->textPayloadView());
@@ -70,6 +69,39 @@ bool PasteItem(PasteHost& host, Node* item) {
     default:  // stream items and anything else: closing the menu is all
       return true;
   }
+}
+
+namespace {
+
+std::optional<platform::ClipboardPicture> LoadPicture(
+    const std::function<std::optional<platform::ClipboardPicture>(const Node&)>& load, const Node& item) {
+  try {
+    return load ? load(item) : std::nullopt;
+  } catch (...) {
+    return std::nullopt;  // a picture that cannot be loaded pastes nothing new
+  }
+}
+
+}  // namespace
+
+bool PasteFromContextMenu(PasteHost& host, Node* item, ContextPaste what) {
+  if (!item) return false;
+  HideMenus(host);
+  const int32_t k = item->kind();
+  switch (what) {
+    case ContextPaste::Paste:
+      if (k == kind::Text || k == kind::Symbol) return PasteText(host, ItemText(item));
+      if (k == kind::Website) return PasteText(host, item->textPayloadView());
+      if (k == kind::Image) return PastePicture(host, LoadPicture(host.loadLargeImage, *item));
+      return true;
+    case ContextPaste::Website:
+      return k == kind::Website ? PasteText(host, item->textPayloadView()) : true;
+    case ContextPaste::Thumbnail:
+      return k == kind::Image ? PastePicture(host, LoadPicture(host.loadThumbnail, *item)) : true;
+    case ContextPaste::HintImage:
+      return k == kind::Image ? PastePicture(host, LoadPicture(host.loadMediumImage, *item)) : true;
+  }
+  return true;
 }
 
 bool CutOrCopy(PasteHost& host, Node* folder, char letter) {

@@ -29,6 +29,9 @@ struct PasteHost {
   std::function<void(std::u16string_view address)> openAddress{};
   // LoadLargeImage: the picture of an image item; nothing when it cannot be decoded.
   std::function<std::optional<platform::ClipboardPicture>(const Node& item)> loadLargeImage{};
+  // LoadThumbnail and LoadMediumImage, for the item context menu.
+  std::function<std::optional<platform::ClipboardPicture>(const Node& item)> loadThumbnail{};
+  std::function<std::optional<platform::ClipboardPicture>(const Node& item)> loadMediumImage{};
 };
 
 // The paste action of a clicked item, by its kind. Returns false when something the user would
@@ -38,6 +41,15 @@ bool PasteItem(PasteHost& host, Node* item);
 // The Cut ('X') and Copy ('C') entries and toolbar buttons: the next clipboard change goes into
 // `folder`, then the focused application is told to cut or copy.
 bool CutOrCopy(PasteHost& host, Node* folder, char letter);
+
+// The paste commands of the item context menu. Unlike a click, they never reorder Clipboards.
+enum class ContextPaste {
+  Paste,      // texts and symbols without font, website addresses, pictures (large rendition)
+  Website,    // the address of a website item as text
+  Thumbnail,  // the picture's thumbnail
+  HintImage,  // the picture's medium rendition
+};
+bool PasteFromContextMenu(PasteHost& host, Node* item, ContextPaste what);
 
 // Text and symbol paste on its own (also used by the item context menu): the text onto the
 // clipboard, Ctrl+V.

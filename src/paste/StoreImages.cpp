@@ -40,8 +40,37 @@ void UseImageStore(CaptureHost& host, ImageStoreState& state) {
   host.deleteItemTree = [&tree, &state](Node* item) { DeleteItemTree(tree, item, state); };
 }
 
+namespace {
+
+std::optional<platform::ClipboardPicture> ToClipboardPicture(const std::optional<Picture>& picture) {
+  if (!picture || picture->empty()) return std::nullopt;
+  PixelBuffer px = picture->pixels();
+  platform::ClipboardPicture out;
+  out.width = px.width;
+  out.height = px.height;
+  out.rgba = std::move(px.rgba);
+  return out;
+}
+
+}  // namespace
+
 void UseImageStore(PasteHost& host, const ImageStoreState& state) {
   host.loadLargeImage = [&state](const Node& item) { return LoadLargePicture(item, state); };
+  host.loadMediumImage = [&state](const Node& item) -> std::optional<platform::ClipboardPicture> {
+    try {
+      return ToClipboardPicture(LoadMediumImage(item, state));
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  host.loadThumbnail = [](const Node& item) -> std::optional<platform::ClipboardPicture> {
+    if (item.streamPayload.empty()) return std::nullopt;
+    try {
+      return ToClipboardPicture(LoadThumbnail(ByteView(item.streamPayload.data(), item.streamPayload.size())));
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
 }
 
 }  // namespace gd::paste

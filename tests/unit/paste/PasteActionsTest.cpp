@@ -109,6 +109,39 @@ TEST_F(Paste, CutAndCopyEntriesSetTheTargetAndSendTheirKey) {
   EXPECT_EQ(ItemText(texts->child(1)), u"selection");
 }
 
+TEST_F(Paste, ContextMenuPastesEachVariantWithoutReordering) {
+  addText(clipboards, u"first");
+  Node* second = addText(clipboards, u"second");
+  Node* site = tree.addChild(texts, MakeNode(kind::Website, u"site", u"https://example.org/"));
+  Node* img = tree.addChild(texts, MakeNode(kind::Image, u"pic"));
+  largePicture = SolidPicture(300, 200, 0x111111FF);
+  paste.loadThumbnail = [](const Node&) { return SolidPicture(40, 27, 0x222222FF); };
+  paste.loadMediumImage = [](const Node&) { return SolidPicture(256, 171, 0x333333FF); };
+  using paste::ContextPaste;
+  ASSERT_TRUE(paste::PasteFromContextMenu(paste, second, ContextPaste::Paste));
+  EXPECT_EQ(clipboard.current().text, u"second");
+  EXPECT_EQ(clipboards->child(1), second);  // not moved
+  ASSERT_TRUE(paste::PasteFromContextMenu(paste, site, ContextPaste::Paste));
+  EXPECT_EQ(clipboard.current().text, u"https://example.org/");
+  EXPECT_TRUE(opened.empty());  // pasted as text, not opened
+  clipboard.copyText(u"other");
+  ASSERT_TRUE(paste::PasteFromContextMenu(paste, site, ContextPaste::Website));
+  EXPECT_EQ(clipboard.current().text, u"https://example.org/");
+  struct Case {
+    ContextPaste what;
+    int width;
+  };
+  for (const Case& c : {Case{ContextPaste::Paste, 300}, Case{ContextPaste::Thumbnail, 40},
+                        Case{ContextPaste::HintImage, 256}}) {
+    ASSERT_TRUE(paste::PasteFromContextMenu(paste, img, c.what));
+    ASSERT_TRUE(clipboard.current().picture);
+    EXPECT_EQ(clipboard.current().picture->width, c.width);
+  }
+  EXPECT_EQ(keys.sent, "VVVVVV");
+  EXPECT_TRUE(hiddenBeforeEveryKey);
+  EXPECT_EQ(Texts(clipboards), (V{u"other", u"first", u"second"}));  // only the copy came in
+}
+
 TEST_F(Paste, StreamItemOnlyClosesTheMenu) {
   Node* s = tree.addChild(texts, MakeNode(kind::Stream, u"stream"));
   ASSERT_TRUE(paste::PasteItem(paste, s));
