@@ -75,10 +75,10 @@ VImage Normalise(VImage im) {
     }
   }
   if (im.format() != VIPS_FORMAT_UCHAR) im = im.cast(VIPS_FORMAT_UCHAR);
-  if (im.bands() == 1) im = im.bandjoin({im, im});
+  if (im.bands() == 1) im = VImage::bandjoin(std::vector<VImage>{im, im, im});
   if (im.bands() == 2) {
     VImage grey = im.extract_band(0);
-    im = grey.bandjoin({grey, grey, im.extract_band(1)});
+    im = VImage::bandjoin(std::vector<VImage>{grey, grey, grey, im.extract_band(1)});
   }
   if (im.bands() > 4) im = im.extract_band(0, VImage::option()->set("n", 4));
   return im.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "store/FileIo.h"
 
@@ -159,11 +163,97 @@ void CopyFileRange(int inFd, uint64_t inPos, int outFd, uint64_t outPos, uint64_
   }
 }
 
+// Writes buffers handed over by TempFileOutput on a thread of its own, one at a time, and
+// starts the kernel's writeback of what was written so that the final flush is short.
+class BackgroundWriter {
+ public:
+  BackgroundWriter(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)), thread_([this] { run(); }) {}
+  ~BackgroundWriter() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  // Hands over n bytes for `offset`; waits while the previous buffer is still being written,
+  // so that on return that one may be filled again. Throws the error of an earlier write.
+  void submit(const uint8_t* p, std::size_t n, uint64_t offset) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return !busy_; });
+    rethrow();
+    job_ = {p, n, offset};
+    busy_ = true;
+    cv_.notify_all();
+  }
+  // Waits until everything handed over is written. Throws a write error.
+  void wait() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return !busy_; });
+    rethrow();
+  }
+
+ private:
+  struct Job {
+    const uint8_t* p = nullptr;
+    std::size_t n = 0;
+    uint64_t offset = 0;
+  };
+  void rethrow() {
+    if (error_) {
+      auto e = error_;
+      error_ = nullptr;
+      std::rethrow_exception(e);
+    }
+  }
+  void run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return busy_ || stop_; });
+        if (!busy_) return;
+        job = job_;
+      }
+      try {
+        WriteRecordBytes(fd_, job.p, job.n, static_cast<int64_t>(job.offset), path_);
+        const uint64_t end = job.offset + job.n;
+        if (end - writeback_ >= kWritebackStep) {
+          // A hint only: the kernel starts writing these pages out while the work goes on.
+          ::sync_file_range(fd_, static_cast<off_t>(writeback_), static_cast<off_t>(end - writeback_),
+                            SYNC_FILE_RANGE_WRITE);
+          writeback_ = end;
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m_);
+        error_ = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        busy_ = false;
+      }
+      cv_.notify_all();
+    }
+  }
+
+  int fd_;
+  std::filesystem::path path_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  Job job_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  uint64_t writeback_ = 0;
+  std::thread thread_;
+};
+
 TempFileOutput::TempFileOutput(std::filesystem::path target, std::filesystem::path temp)
     : target_(std::move(target)), temp_(std::move(temp)) {
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) Fail("Cannot create", temp_);
-  buf_.reset(new uint8_t[kOutputBuffer]);
+  bufs_[0].reset(new uint8_t[kOutputBuffer]);
+  buf_ = bufs_[0].get();
 }
 
 TempFileOutput::~TempFileOutput() {
@@ -172,19 +262,18 @@ TempFileOutput::~TempFileOutput() {
 
 void TempFileOutput::drain() {
   if (used_ == 0) return;
-  WriteRecordBytes(fd_, buf_.get(), used_, static_cast<int64_t>(flushed_), temp_);
+  if (!writer_) {
+    writer_ = std::make_unique<BackgroundWriter>(fd_, temp_);
+    bufs_[1].reset(new uint8_t[kOutputBuffer]);
+  }
+  writer_->submit(buf_, used_, flushed_);
   flushed_ += used_;
   used_ = 0;
-  startWriteback();
+  buf_ = buf_ == bufs_[0].get() ? bufs_[1].get() : bufs_[0].get();
 }
 
-void TempFileOutput::startWriteback() {
-  if (flushed_ - writeback_ >= kWritebackStep) {
-    // A hint only: the kernel starts writing these pages out while the work goes on.
-    ::sync_file_range(fd_, static_cast<off_t>(writeback_), static_cast<off_t>(flushed_ - writeback_),
-                      SYNC_FILE_RANGE_WRITE);
-    writeback_ = flushed_;
-  }
+void TempFileOutput::waitForWriter() {
+  if (writer_) writer_->wait();
 }
 
 void TempFileOutput::write(const void* data, std::size_t n) {
@@ -194,9 +283,8 @@ void TempFileOutput::write(const void* data, std::size_t n) {
   if (n >= kOutputBuffer) {
     WriteRecordBytes(fd_, p, n, static_cast<int64_t>(flushed_), temp_);
     flushed_ += n;
-    startWriteback();
   } else if (n > 0) {
-    std::memcpy(buf_.get() + used_, p, n);
+    std::memcpy(buf_ + used_, p, n);
     used_ += n;
   }
   pos_ += n;
@@ -205,7 +293,7 @@ void TempFileOutput::write(const void* data, std::size_t n) {
 uint8_t* TempFileOutput::claim(std::size_t n) {
   if (finished_ || n > kOutputBuffer / 4) throw IoError("Cannot write " + temp_.string());
   if (used_ + n > kOutputBuffer) drain();
-  uint8_t* p = buf_.get() + used_;
+  uint8_t* p = buf_ + used_;
   used_ += n;
   pos_ += n;
   return p;
@@ -214,15 +302,21 @@ uint8_t* TempFileOutput::claim(std::size_t n) {
 void TempFileOutput::copyFrom(int inFd, uint64_t inPos, uint64_t n, const std::filesystem::path& inPath) {
   if (finished_) throw IoError("Write after the end of " + temp_.string());
   drain();
+  // Other ranges may still be in the writer's hands; this one does not overlap them.
   CopyFileRange(inFd, inPos, fd_, flushed_, n, inPath, temp_);
   flushed_ += n;
   pos_ += n;
-  startWriteback();
 }
 
 void TempFileOutput::finish() {
   if (finished_) return;
-  drain();
+  waitForWriter();
+  if (used_ > 0) {
+    WriteRecordBytes(fd_, buf_, used_, static_cast<int64_t>(flushed_), temp_);
+    flushed_ += used_;
+    used_ = 0;
+  }
+  writer_.reset();
   if (::fsync(fd_) != 0) Fail("Cannot flush", temp_);
   if (::close(fd_) != 0) {
     fd_ = -1;
@@ -245,6 +339,7 @@ void TempFileOutput::commit() {
 }
 
 void TempFileOutput::discard() {
+  writer_.reset();  // joins the writer before its file is closed
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -58,9 +58,12 @@ void WriteRecordBytes(int fd, const uint8_t* p, std::size_t n, int64_t pos, cons
 void CopyFileRange(int inFd, uint64_t inPos, int outFd, uint64_t outPos, uint64_t n, const std::filesystem::path& in,
                    const std::filesystem::path& out);
 
+class BackgroundWriter;
+
 // A new file written sequentially into `temp` and put in place of `target` by commit(): the
 // temporary is flushed to disk first, then renamed over the target, then the folder flushed.
 // Until commit() the target is untouched; the destructor removes an uncommitted temporary.
+// Full buffers are written by a second thread while the caller fills the next one.
 class TempFileOutput {
  public:
   TempFileOutput(std::filesystem::path target, std::filesystem::path temp);  // throws IoError
@@ -86,16 +89,19 @@ class TempFileOutput {
 
  private:
   void drain();
-  void startWriteback();
+  void waitForWriter();
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
   uint64_t pos_ = 0;        // logical size
   uint64_t flushed_ = 0;    // bytes handed to the kernel
-  uint64_t writeback_ = 0;  // bytes whose writeback was started
-  std::unique_ptr<uint8_t[]> buf_;  // not zero-filled: every byte is written before use
+  // Two buffers, not zero-filled (every byte is written before use): one being filled, the
+  // other possibly still being written by the background writer.
+  std::unique_ptr<uint8_t[]> bufs_[2];
+  uint8_t* buf_ = nullptr;
   std::size_t used_ = 0;
+  std::unique_ptr<BackgroundWriter> writer_;
   bool finished_ = false;
   bool committed_ = false;
 };

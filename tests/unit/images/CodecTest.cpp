@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <vips/vips8>
 
 #include "ImageTestUtil.h"
 #include "store/ImageChecksum.h"
@@ -183,4 +184,43 @@ TEST(Bmp, DamagedBitmapsAreRefusedWithAMessage) {
   PutLE32(badOffset.data() + 10, 0x7FFFFFFF);
   EXPECT_THROW(DecodeBmp(badOffset), ImageError);
   EXPECT_THROW(Picture::Decode(cut).pixels(), ImageError);
+}
+
+TEST(Codec, GreyAndSixteenBitPicturesBecomeRgb) {
+  InitImageCodec();
+  using vips::VImage;
+  const VImage grey = (VImage::xyz(64, 48).extract_band(0) * 4).cast(VIPS_FORMAT_UCHAR);
+  const VImage greyAlpha = VImage::bandjoin(std::vector<VImage>{grey, (grey * 0 + 128).cast(VIPS_FORMAT_UCHAR)});
+  const VImage deep = (VImage::bandjoin(std::vector<VImage>{grey, grey, grey}).cast(VIPS_FORMAT_USHORT) * 256)
+                          .cast(VIPS_FORMAT_USHORT)
+                          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+  const struct {
+    const char* what;
+    VImage image;
+    const char* suffix;
+    int alpha;
+  } cases[] = {{"grey JPEG", grey, ".jpg", 255}, {"grey PNG with alpha", greyAlpha, ".png", 128},
+               {"16-bit PNG", deep, ".png", 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    void* buf = nullptr;
+    size_t n = 0;
+    c.image.write_to_buffer(c.suffix, &buf, &n);
+    Bytes bytes(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + n);
+    g_free(buf);
+    const Picture p = Picture::Decode(bytes);
+    const PixelBuffer px = p.pixels();
+    ASSERT_EQ(px.width, 64);
+    const uint8_t* q = px.pixel(40, 10);
+    EXPECT_NEAR(q[0], 160, 3);
+    EXPECT_EQ(q[0], q[1]);
+    EXPECT_EQ(q[1], q[2]);
+    EXPECT_EQ(q[3], c.alpha);
+    const Picture small = p.resized(32, 24);
+    Picture bmp = small;
+    bmp.setFormat(ImageFormat::Bmp);
+    const PixelBuffer back = Picture::Decode(bmp.encode()).pixels();
+    EXPECT_NEAR(back.pixel(20, 5)[0], 160, 6);
+    EXPECT_EQ(back.pixel(20, 5)[0], back.pixel(20, 5)[2]);
+  }
 }
