@@ -171,6 +171,9 @@ Node* AddPrepared(ItemTree& tree, Node* folder, const PreparedImage& prepared, s
 
 Node* AddImageItemFromFile(ItemTree& tree, Node* folder, const std::filesystem::path& file, int maxSize,
                            ImageStoreState& state) {
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxPictureFileBytes) throw ImageError("The picture file is too large (1 GB at most)");
   Picture picture = Picture::Decode(ReadWholeFile(file));
   const PreparedImage prepared = PrepareImage(picture, maxSize);
   return AddPrepared(tree, folder, prepared, MakeImageItemName(folder, Utf8ToUtf16(file.filename().string())), state);

@@ -25,6 +25,8 @@ namespace gd {
 inline constexpr std::size_t kImageHeaderSize = 48;
 inline constexpr int kThumbnailSize = 40;
 inline constexpr int kMediumSize = 256;
+// Picture files larger than this are refused before they are read.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{1} << 30;
 
 struct ImageHeader {
   uint32_t reserved = 0xFFFFFFFFu;
