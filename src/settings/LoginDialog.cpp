@@ -39,12 +39,11 @@ QString UpperCasePasswordText(const QString& text) {
 
 LoginDialog::LoginDialog(const Language& language, std::filesystem::path dataPath, MessageBoxFn showMessageBox,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       language_(language),
       dataPath_(std::move(dataPath)),
       showMessageBox_(std::move(showMessageBox)) {
-  setMinimumSize(242, 152);
-
   labelPassword_ = new QLabel(this);
   editPassword_ = new QLineEdit(this);
   editPassword_->setMaxLength(kMaxPasswordLength);
@@ -79,6 +78,8 @@ LoginDialog::LoginDialog(const Language& language, std::filesystem::path dataPat
   connect(checkBoxShowPassword_, &QCheckBox::toggled, this, [this] { checkBoxShowPasswordClick(); });
 
   loadLanguage();
+  // A fixed dialog, 242 x 152 unless its texts need more.
+  setFixedSize(sizeHint().expandedTo(QSize(242, 152)));
   editPassword_->setFocus();
 }
 
