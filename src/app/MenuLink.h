@@ -1,7 +1,6 @@
 // What the shell needs of the menu interface (the menu bar, its drop-down menus, the item
-// context menu and the hover hint), and what the menus need of the shell. The real link is
-// built on the menus library; when the program is built without it, a plain stand-in bar
-// keeps the shell usable.
+// context menu and the hover hint), and what the menus need of the shell. The shell sees the
+// menus only through this interface; the link itself is built on the menus library.
 #pragma once
 
 #include <QString>
@@ -11,6 +10,11 @@
 
 class QDialog;
 class QWidget;
+
+namespace gd::menu {
+class MenuSystem;
+struct MenuHost;
+}  // namespace gd::menu
 
 namespace gd::app {
 
@@ -44,6 +48,10 @@ class MenuLink {
   virtual void hideMenus() = 0;
   // The bar window (null before it exists).
   virtual QWidget* barWindow() = 0;
+  // The menus library itself, for the parts that plug into it (paste actions, clipboard
+  // history, tray); null when there are none.
+  virtual menu::MenuSystem* menuSystem() { return nullptr; }
+  virtual menu::MenuHost* menuHost() { return nullptr; }
 };
 
 // Creates the bar, the first drop-down menu window, the item context menu and the hover hint,

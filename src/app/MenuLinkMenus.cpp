@@ -1,4 +1,4 @@
-// The menu link on the menus library.
+// The link between the shell and the menus library.
 #include <QWidget>
 
 #include "app/AppContext.h"
@@ -41,6 +41,8 @@ class MenusLink final : public MenuLink {
   void stopSaveTimer() override { menus_->stopSaveTimer(); }
   void hideMenus() override { menus_->hideAll(); }
   QWidget* barWindow() override { return &menus_->bar(); }
+  menu::MenuSystem* menuSystem() override { return menus_.get(); }
+  menu::MenuHost* menuHost() override { return &host_; }
 
  private:
   menu::MenuHost host_;

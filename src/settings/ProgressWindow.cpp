@@ -84,6 +84,22 @@ std::function<void(int64_t)> ProgressWindow::positionCallback() {
   return [this](int64_t position) { setPosition(position); };
 }
 
+ProgressFn ProgressWindow::callback() {
+  return [this](const ProgressEvent& event) {
+    switch (event.kind) {
+      case ProgressEvent::Kind::Begin: {
+        QString label;
+        if (event.label)
+          label = Tr(language_, QString::fromLatin1(event.label->key).toStdU16String(), event.label->english);
+        begin(event.maximum, label);
+        break;
+      }
+      case ProgressEvent::Kind::Move: setPosition(event.position); break;
+      case ProgressEvent::Kind::End: end(); break;
+    }
+  };
+}
+
 int ProgressWindow::minimum() const { return bar_->minimum(); }
 int ProgressWindow::maximum() const { return bar_->maximum(); }
 int ProgressWindow::position() const { return bar_->value(); }

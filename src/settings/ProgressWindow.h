@@ -8,7 +8,8 @@
 //   for (i ...) { ...; progress.setPosition(i); }
 //   progress.end();
 //
-// positionCallback() gives the same as a plain function for code that only reports positions.
+// positionCallback() gives the same as a plain function for code that only reports positions,
+// and callback() as the ProgressFn that the store's long operations drive (begin, move, end).
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "settings/LangKeys.h"
+#include "store/ImageStoreState.h"
 
 class QLabel;
 class QProgressBar;
@@ -53,6 +55,9 @@ class ProgressWindow : public QWidget {
   // Hides the window.
   void end();
   std::function<void(int64_t position)> positionCallback();
+  // The store's progress events: Begin shows the window with the event's label in the current
+  // language, Move moves the bar, End hides the window.
+  ProgressFn callback();
 
   // For checks.
   int minimum() const;

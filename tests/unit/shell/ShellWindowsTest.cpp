@@ -181,6 +181,22 @@ TEST(ProgressWindowTest, BeginMoveEnd) {
   progress.end();
 }
 
+TEST(ProgressWindowTest, DrivenByTheStoresProgressEvents) {
+  Language language;
+  language.list().setLines({uR"(ProgressWindow\Label\Deleting_images=Bilder loeschen)"});
+  ProgressWindow progress(language);
+  const ProgressFn fn = progress.callback();
+  {
+    ProgressScope scope(fn, progress::DeletingImages, 40);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.label(), QStringLiteral("Bilder loeschen"));
+    EXPECT_EQ(progress.maximum(), 40);
+    scope.move(12);
+    EXPECT_EQ(progress.position(), 12);
+  }
+  EXPECT_FALSE(progress.isVisible());  // also when the work ends with an error
+}
+
 TEST(ProgressWindowTest, StaysAboveAModalDialogThatStartedTheWork) {
   Language language;
   ProgressWindow progress(language);
