@@ -13,14 +13,17 @@
 
 #include "app/AppContext.h"
 #include "app/ModalWindows.h"
+#include "app/PasteLink.h"
 #include "app/SingleInstance.h"
 #include "app/Storage.h"
+#include "menu/MenuSystem.h"
 #include "platform/Desktop.h"
 #include "platform/FileUserRegistry.h"
 #include "platform/OutsideClickWatch.h"
 #include "settings/LangQt.h"
 #include "settings/LoginDialog.h"
 #include "settings/ProgressWindow.h"
+#include "store/ImageRewrite.h"
 
 #ifndef GLYPHDOCK_DOWNLOAD_PAGE
 #define GLYPHDOCK_DOWNLOAD_PAGE "https://glyphdock.org/download"
@@ -62,12 +65,60 @@ void Application::createWindows() {
     return ShowMessageBox(ctx_, text, caption, flags);
   };
   services.runModal = [this](QDialog& dialog) { return RunModalWindow(ctx_, dialog); };
-  services.exit = [this] { exitProgram(); };
+  // Exit runs every step of the Exit command; signals and the session's end only close.
+  services.exit = [this] {
+    if (paste_)
+      paste_->exit();
+    else
+      exitProgram();
+  };
   menus_ = CreateMenuLink(ctx_, services);
+  createPasteLink();
 
   progress_ = std::make_unique<ProgressWindow>(ctx_.language);
   ctx_.language.SetLoadedHandler([this] { progress_->loadLanguage(); });
 }
+
+void Application::createPasteLink() {
+  PasteLinkHooks hooks;
+  hooks.hideMenus = [this] { menus_->hideMenus(); };
+  hooks.restartSave = [this] { menus_->restartSaveTimer(); };
+  hooks.savePending = [this] { return menus_->savePending(); };
+  hooks.saveNow = [this] {
+    menus_->stopSaveTimer();
+    writeDataFile();
+  };
+  hooks.showBar = [this] { menus_->showBar(); };
+  hooks.compactImageFile = [this] {
+    ImageStoreState state;
+    state.imageFile = ctx_.paths.imagesPath;
+    state.dataFile = ctx_.paths.dataPath;
+    state.password = ctx_.password;
+    state.imagesDeleted = ctx_.imagesDeleted;
+    if (progress_) {
+      progress_->centreOver(nullptr);
+      state.progress = progress_->callback();
+    }
+    CompactImageFile(ctx_.tree, state);
+    ctx_.imagesDeleted = state.imagesDeleted;
+  };
+  hooks.close = [this] {
+    closeQuery();
+    QCoreApplication::exit(0);
+  };
+  if (menu::MenuSystem* m = menus_->menuSystem()) {
+    hooks.openAddress = [m](std::u16string_view address) { m->openAddress(address); };
+    hooks.openMenuAtCursor = [m](Node* folder) { m->openMenuAtCursor(folder); };
+    hooks.defaultFontPrefix = [m] { return m->defaultFontPrefix(); };
+    hooks.runManageAction = [m](int position) { m->runManageAction(position); };
+  }
+  paste_ = std::make_unique<PasteLink>(ctx_, nullptr, std::move(hooks));
+  if (menu::MenuHost* host = menus_->menuHost()) paste_->connectMenus(*host);
+}
+
+void Application::joinClipboardChain() { paste_->joinClipboardChain(); }
+void Application::showTrayIcon() { paste_->showTrayIcon(); }
+void Application::installRightButtonHook() { paste_->installRightButtonHook(); }
 
 StartupOutcome Application::startup(const DataFileAccess& access) {
   const StartupOutcome outcome = RunStartupSequence(ctx_, *this, access);

@@ -27,6 +27,7 @@ class Desktop;
 namespace gd::app {
 
 struct AppContext;
+class PasteLink;
 
 // The download page offered when Default.db is missing (a build setting).
 QString DownloadPageAddress();
@@ -68,20 +69,23 @@ class Application final : public StartupHost {
   void startMenuWatch() override;
   void showBar() override;
   void beep() override;
-  // Clipboard history, tray icon, update check and the right-button hook come later.
-  void joinClipboardChain() override {}
-  void showTrayIcon() override {}
+  void joinClipboardChain() override;
+  void showTrayIcon() override;
   void weeklyUpdateCheck() override {}
-  void installRightButtonHook() override {}
+  void installRightButtonHook() override;
+  // Clipboard history, paste actions, right-button popup, tray icon and Exit.
+  PasteLink* paste() { return paste_.get(); }
 
  private:
   // Writes the data file now; a failure is shown with its reason.
   void writeDataFile();
   void writeSettings();
+  void createPasteLink();
 
   AppContext& ctx_;
   std::unique_ptr<MenuLink> menus_;
   std::unique_ptr<ProgressWindow> progress_;
+  std::unique_ptr<PasteLink> paste_;
   bool closed_ = false;
 };
 

@@ -1,6 +1,5 @@
 # End-to-end test of capture, paste, the right-button popup and Exit with real applications
-# under a private Xvfb display (needs the glyphdock program). Included by this folder's
-# CMakeLists.txt; until it exists, tests/unit/paste includes it.
+# under a private Xvfb display (needs the glyphdock program).
 get_property(gd_paste_e2e_added GLOBAL PROPERTY GD_PASTE_E2E_ADDED)
 # Only a program whose startup joins the clipboard and installs the grab can pass it.
 set(gd_paste_wired FALSE)

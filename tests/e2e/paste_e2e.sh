@@ -130,7 +130,7 @@ clipboards_are() {  # clipboards_are TEXT... : the saved Clipboards menu holds e
   got=$(clipboards_in_file)
   [ "$got" = "$want" ] || { echo "  Clipboards in Data.db: $(echo "$got" | tr '\n' '|')"; return 1; }
 }
-copy() { printf '%s' "$1" | xclip -selection clipboard; }
+copy() { printf '%s' "$1" | xclip -selection clipboard 2>/dev/null; }
 
 # ---- the editor -----------------------------------------------------------------------------
 doc="$work/document.txt"
