@@ -76,78 +76,67 @@ MenuSystem::~MenuSystem() {
   bar_.reset();
 }
 
-QString MenuSystem::lang(std::u16string_view key, std::u16string_view english) const {
-  if (host_.lang) return QString::fromStdU16String(host_.lang(key, english));
-  return QString::fromUtf16(english.data(), static_cast<qsizetype>(english.size()));
+QString MenuSystem::lang(LangKey id) const {
+  const LangKeyInfo& info = Info(id);
+  if (host_.lang) return QString::fromStdU16String(host_.lang(info.key, info.english));
+  return QString::fromUtf16(info.english.data(), static_cast<qsizetype>(info.english.size()));
 }
 
 void MenuSystem::loadLanguage() {
   MenuTexts& t = texts_;
-  const std::u16string_view toolKeys[8][2] = {
-      {u"MainWindow\\ButtonHint\\Cut", u"Cut"},
-      {u"MainWindow\\ButtonHint\\Copy", u"Copy"},
-      {u"MainWindow\\ButtonHint\\New_Menu", u"New Menu"},
-      {u"MainWindow\\ButtonHint\\New_Folder", u"New Folder"},
-      {u"MainWindow\\ButtonHint\\New_Text/Emoji", u"New Text/Emoji"},
-      {u"MainWindow\\ButtonHint\\New_Symbols", u"New Symbols"},
-      {u"MainWindow\\ButtonHint\\New_Website", u"New Website"},
-      {u"MainWindow\\ButtonHint\\New_Images", u"New Images"}};
-  for (int i = 0; i < 8; ++i) t.toolHints[static_cast<std::size_t>(i)] = lang(toolKeys[i][0], toolKeys[i][1]);
+  const LangKey toolKeys[8] = {LangKey::MainHintCut,       LangKey::MainHintCopy,       LangKey::MainHintNewMenu,
+                               LangKey::MainHintNewFolder, LangKey::MainHintNewText,    LangKey::MainHintNewSymbols,
+                               LangKey::MainHintNewWebsite, LangKey::MainHintNewImages};
+  for (int i = 0; i < 8; ++i) t.toolHints[static_cast<std::size_t>(i)] = lang(toolKeys[i]);
   for (int i = 0; i < 6; ++i) t.contextCaptions[static_cast<std::size_t>(i)] = t.toolHints[static_cast<std::size_t>(i + 2)] + QStringLiteral("...");
   const QString sep = QStringLiteral("-");
   t.contextCaptions[kSep1] = t.contextCaptions[kSep2] = t.contextCaptions[kSep3] = sep;
-  t.contextCaptions[kPaste] = lang(u"MainWindow\\PopupMenu\\Paste", u"Paste");
-  t.contextCaptions[kPasteWebsite] = lang(u"MainWindow\\PopupMenu\\Paste_Website", u"Paste Website");
-  t.contextCaptions[kPasteThumbnail] = lang(u"MainWindow\\PopupMenu\\Paste_Thumbnail", u"Paste Thumbnail");
-  t.contextCaptions[kPasteHintImage] = lang(u"MainWindow\\PopupMenu\\Paste_Hint_Image", u"Paste Hint Image");
-  t.contextCaptions[kView] = lang(u"MainWindow\\PopupMenu\\View", u"View...");
-  t.contextCaptions[kRename] = lang(u"MainWindow\\PopupMenu\\Rename", u"Rename...");
-  t.contextCaptions[kEdit] = lang(u"MainWindow\\PopupMenu\\Edit", u"Edit...");
-  t.contextCaptions[kDelete] = lang(u"MainWindow\\PopupMenu\\Delete", u"Delete");
-  t.contextCaptions[kSaveAs] = lang(u"MainWindow\\PopupMenu\\Save_As", u"Save As...");
-  t.titleNewMenu = lang(u"Public\\Title\\New_Menu", u"New Menu");
-  t.titleNewFolder = lang(u"Public\\Title\\New_Folder", u"New Folder");
-  t.titleRename = lang(u"Public\\Title\\Rename", u"Rename");
-  t.labelName = lang(u"Public\\Label\\Name", u"Name:");
-  t.labelEmpty = lang(u"Public\\Label\\Empty", u"(Empty)");
-  t.buttonOk = lang(u"Public\\Button\\Ok", u"Ok");
-  t.buttonCancel = lang(u"Public\\Button\\Cancel", u"Cancel");
-  t.buttonClose = lang(u"Public\\Button\\Close", u"Close");
-  t.buttonDefault = lang(u"Public\\Button\\Default", u"Default");
-  t.confirmDelete = lang(u"Public\\MessageBox\\Confirm_Delete", u"Confirm Delete");
-  t.information = lang(u"Public\\MessageBox\\Information", u"Information");
-  t.nameExists = lang(u"Public\\MessageBox\\The_name_already_exists", u"The name already exists.");
-  t.newVersion = lang(u"Public\\MessageBox\\A_new_version_is_available_Would_you_like_to_download_it",
-                      u"A new version is available. Would you like to download it?");
-  t.latestVersion = lang(u"Public\\MessageBox\\This_version_is_the_latest_version", u"This version is the latest version.");
-  t.deleteQuestion = lang(u"MainWindow\\PopupMenu\\MessageBox\\Are_you_sure_you_want_to_delete_item",
-                          u"Are you sure you want to delete item");
-  t.saveFailed = lang(u"MainWindow\\PopupMenu\\MessageBox\\Save_failed", u"Save failed.");
-  t.addressRefused = lang(u"MainWindow\\MessageBox\\Address_refused",
-                          u"Only web and e-mail addresses (http, https, ftp, mailto) can be opened.");
+  t.contextCaptions[kPaste] = lang(LangKey::MainPopupPaste);
+  t.contextCaptions[kPasteWebsite] = lang(LangKey::MainPopupPasteWebsite);
+  t.contextCaptions[kPasteThumbnail] = lang(LangKey::MainPopupPasteThumbnail);
+  t.contextCaptions[kPasteHintImage] = lang(LangKey::MainPopupPasteHintImage);
+  t.contextCaptions[kView] = lang(LangKey::MainPopupView);
+  t.contextCaptions[kRename] = lang(LangKey::MainPopupRename);
+  t.contextCaptions[kEdit] = lang(LangKey::MainPopupEdit);
+  t.contextCaptions[kDelete] = lang(LangKey::MainPopupDelete);
+  t.contextCaptions[kSaveAs] = lang(LangKey::MainPopupSaveAs);
+  t.titleNewMenu = lang(LangKey::PublicTitleNewMenu);
+  t.titleNewFolder = lang(LangKey::PublicTitleNewFolder);
+  t.titleRename = lang(LangKey::PublicTitleRename);
+  t.labelName = lang(LangKey::PublicLabelName);
+  t.labelEmpty = lang(LangKey::PublicLabelEmpty);
+  t.buttonOk = lang(LangKey::PublicButtonOk);
+  t.buttonCancel = lang(LangKey::PublicButtonCancel);
+  t.buttonClose = lang(LangKey::PublicButtonClose);
+  t.buttonDefault = lang(LangKey::PublicButtonDefault);
+  t.confirmDelete = lang(LangKey::PublicMsgConfirmDelete);
+  t.information = lang(LangKey::PublicMsgInformation);
+  t.nameExists = lang(LangKey::PublicMsgNameExists);
+  t.newVersion = lang(LangKey::PublicMsgNewVersion);
+  t.latestVersion = lang(LangKey::PublicMsgLatestVersion);
+  t.deleteQuestion = lang(LangKey::MainPopupMsgDeleteItem);
+  t.saveFailed = lang(LangKey::MainPopupMsgSaveFailed);
+  t.addressRefused = lang(LangKey::MainMsgAddressRefused);
 
   // The built-in menus and the Manage entries take their names from the language.
   Node* root = host_.tree.root();
   if (!root) return;
-  const std::u16string_view menuKeys[7][2] = {
-      {u"MainWindow\\Manage", u"Manage"},     {u"MainWindow\\Clipboards", u"Clipboards"},
-      {u"MainWindow\\Emojis", u"Emojis"},     {u"MainWindow\\Texts", u"Texts"},
-      {u"MainWindow\\Symbols", u"Symbols"},   {u"MainWindow\\Websites", u"Websites"},
-      {u"MainWindow\\Images", u"Images"}};
+  const LangKey menuKeys[7] = {LangKey::MainManage,  LangKey::MainClipboards, LangKey::MainEmojis, LangKey::MainTexts,
+                               LangKey::MainSymbols, LangKey::MainWebsites,   LangKey::MainImages};
   for (std::size_t i = 0; i < 7 && i < root->childCount(); ++i)
-    root->child(i)->text = lang(menuKeys[i][0], menuKeys[i][1]).toStdU16String();
+    root->child(i)->text = lang(menuKeys[i]).toStdU16String();
   Node* manage = root->child(0);
   if (!manage) return;
-  auto set = [&](std::size_t pos, std::u16string_view key, std::u16string_view english, std::u16string suffix = {}) {
-    if (pos < manage->childCount()) manage->child(pos)->text = lang(key, english).toStdU16String() + suffix;
+  auto set = [&](std::size_t pos, LangKey id, std::u16string suffix = {}) {
+    if (pos < manage->childCount()) manage->child(pos)->text = lang(id).toStdU16String() + suffix;
   };
-  set(0, u"MainWindow\\Manage\\New/Organize", u"New/Organize...");
-  set(1, u"MainWindow\\Manage\\Settings", u"Settings...");
-  set(3, u"MainWindow\\Manage\\Help", u"Help");
-  set(4, u"MainWindow\\Manage\\About", u"About...");
-  set(6, u"MainWindow\\Manage\\Home_Page", u"Home Page", u" (" + host_.homePageAddress + u")");
-  set(7, u"MainWindow\\Manage\\Email", u"Email", u" (" + host_.supportAddress + u")");
-  set(9, u"MainWindow\\Manage\\Exit", u"Exit");
+  set(0, LangKey::MainManageNewOrganize);
+  set(1, LangKey::MainManageSettings);
+  set(3, LangKey::MainManageHelp);
+  set(4, LangKey::MainManageAbout);
+  set(6, LangKey::MainManageHomePage, u" (" + host_.homePageAddress + u")");
+  set(7, LangKey::MainManageEmail, u" (" + host_.supportAddress + u")");
+  set(9, LangKey::MainManageExit);
 }
 
 void MenuSystem::initToolBarMenu() {

@@ -26,6 +26,7 @@
 #include "menu/MenuHost.h"
 #include "menu/MenuTexts.h"
 #include "menu/Style.h"
+#include "settings/LangKeys.h"
 
 namespace gd::menu {
 
@@ -123,7 +124,8 @@ class MenuSystem : public QObject {
   QPoint cursorPos() const;
   QRect screenRect() const;
   QSize screenSize() const { return screenRect().size(); }
-  QString lang(std::u16string_view key, std::u16string_view english) const;
+  // A text of the language key table, through the host's lookup.
+  QString lang(LangKey id) const;
   int showMessage(const QString& text, const QString& caption, unsigned flags);
   int runModal(QDialog& dialog);
 

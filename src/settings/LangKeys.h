@@ -97,6 +97,9 @@ std::u16string_view SectionName(LangSection section);
     u"Are you sure you want to delete item")                                                            \
   X(MainPopupMsgSaveFailed, MainWindow, uR"(MainWindow\PopupMenu\MessageBox\Save_failed)",              \
     u"Save failed.")                                                                                    \
+  /* Shown when an item's address is not a web or mail address and so is not opened. */                 \
+  X(MainMsgAddressRefused, MainWindow, uR"(MainWindow\MessageBox\Address_refused)",                      \
+    u"Only web and e-mail addresses (http, https, ftp, mailto) can be opened.")                         \
   /* The main window's messages, applied after the menu bar's texts. */                                 \
   X(MainMsgCannotCreateDataFile, MainWindow, uR"(MainWindow\MessageBox\Cannot_create_data_file)",       \
     u"Cannot create data file.")                                                                        \

@@ -41,6 +41,8 @@ const std::u16string_view kExpectedKeys[] = {
     uR"(MainWindow\Emojis)",
     uR"(MainWindow\Images)",
     uR"(MainWindow\Manage)",
+    // Added by this program: a web item whose address is not a web or mail address.
+    uR"(MainWindow\MessageBox\Address_refused)",
     uR"(MainWindow\Manage\About)",
     uR"(MainWindow\Manage\Email)",
     uR"(MainWindow\Manage\Exit)",
