@@ -23,10 +23,10 @@ HintWindow::HintWindow(MenuSystem& system) : sys_(system) {
 
 FontSpec HintWindow::ownFontSpec() const { return DefaultItemFontSpec(); }
 
-void HintWindow::setHintFont(const FontSpec& spec) {
-  hintSpec_ = spec;
-  hintFont_ = ToQFont(spec);
-  hintColor_ = ToQColor(spec.color, palette());
+void HintWindow::setHintFont(const FontSpec& fontSpec) {
+  hintSpec_ = fontSpec;
+  hintFont_ = ToQFont(fontSpec);
+  hintColor_ = ToQColor(fontSpec.color, palette());
 }
 
 QSize HintWindow::calcHintRect(int maxWidth, int maxHeight, const QString& text) const {

@@ -24,7 +24,7 @@ class HintWindow : public QWidget {
   void setHintText(const QString& text) { hintText_ = text; }
   // The window's own font (Tahoma 8 pt) as the store describes fonts.
   FontSpec ownFontSpec() const;
-  void setHintFont(const FontSpec& spec);
+  void setHintFont(const FontSpec& fontSpec);
   const QFont& hintFont() const { return hintFont_; }
   const QImage& picture() const { return picture_; }
   void setPicture(QImage image) { picture_ = std::move(image); }

@@ -42,10 +42,10 @@ bool HoldsImage(const Node* node) {
 
 MenuSystem::MenuSystem(MenuHost& host) : host_(host) {
   EnsureTahoma();
-  const FontSpec spec = DefaultItemFontSpec();
-  windowFont_ = ToQFont(spec);
-  defaultFont_ = std::make_unique<ItemFont>(spec, windowFont_, ToQColor(spec.color));
-  defaultFontPrefix_ = EncodeFontPrefix(spec);
+  const FontSpec fontSpec = DefaultItemFontSpec();
+  windowFont_ = ToQFont(fontSpec);
+  defaultFont_ = std::make_unique<ItemFont>(fontSpec, windowFont_, ToQColor(fontSpec.color));
+  defaultFontPrefix_ = EncodeFontPrefix(fontSpec);
   loadLanguage();
 
   saveTimer_.setSingleShot(true);
@@ -416,10 +416,10 @@ const ItemFont& MenuSystem::itemFont(const Node* node, int points) {
   key += static_cast<char16_t>(points);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return *it->second;
-  FontSpec spec = DefaultItemFontSpec();
-  ApplyPayloadFont(payload, spec);
-  spec.size = points;
-  auto f = std::make_unique<ItemFont>(spec, ToQFont(spec), ToQColor(spec.color));
+  FontSpec fontSpec = DefaultItemFontSpec();
+  ApplyPayloadFont(payload, fontSpec);
+  fontSpec.size = points;
+  auto f = std::make_unique<ItemFont>(fontSpec, ToQFont(fontSpec), ToQColor(fontSpec.color));
   const ItemFont& ref = *f;
   fonts_.emplace(std::move(key), std::move(f));
   return ref;

@@ -37,10 +37,10 @@ class HintWindow;
 
 // A font of menu items with its colour, shared by every item that uses it.
 struct ItemFont {
-  ItemFont(const FontSpec& s, const QFont& f, const QColor& c) : font(f), color(c), spec(s), metrics(f) {}
+  ItemFont(const FontSpec& s, const QFont& f, const QColor& c) : font(f), color(c), fontSpec(s), metrics(f) {}
   QFont font;
   QColor color;
-  FontSpec spec;
+  FontSpec fontSpec;
   QFontMetrics metrics;
 };
 

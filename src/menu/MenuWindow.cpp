@@ -280,9 +280,9 @@ void MenuWindow::fireHintTimer() {
       } else {
         const std::u16string text = ItemText(e.node);
         hint.setHintText(FirstUnits(text, kHintTextLimit));
-        FontSpec spec = hint.ownFontSpec();
-        ApplyItemFont(e.node, spec);
-        hint.setHintFont(spec);
+        FontSpec fontSpec = hint.ownFontSpec();
+        ApplyItemFont(e.node, fontSpec);
+        hint.setHintFont(fontSpec);
       }
       hint.setHint(pt);
       if (!sys_.contextMenu().isVisible()) hint.show();

@@ -36,9 +36,9 @@ RenameDialog::RenameDialog(MenuSystem& system, Mode mode, Node* parentNode, Node
     edit_->setText(QString::fromStdU16String(curNode_->text));
     edit_->selectAll();
     if (curNode_->kind() == kind::Text) {
-      FontSpec spec = DefaultItemFontSpec();
-      ApplyItemFont(curNode_, spec);
-      QFont f = ToQFont(spec);
+      FontSpec fontSpec = DefaultItemFontSpec();
+      ApplyItemFont(curNode_, fontSpec);
+      QFont f = ToQFont(fontSpec);
       edit_->setFont(f);
     }
   }

@@ -38,7 +38,7 @@ QColor ToQColor(uint32_t tcolor, const QPalette& palette = QPalette());
 int PointsToPixels(int points);
 
 // The store's font as a QFont (name, style, size); its colour is separate (ToQColor).
-QFont ToQFont(const FontSpec& spec);
+QFont ToQFont(const FontSpec& fontSpec);
 
 // Tahoma 8 pt, the base font of the bar, the menus and their items (DefaultItemFont).
 FontSpec DefaultItemFontSpec();
