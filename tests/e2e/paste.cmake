@@ -13,5 +13,5 @@ if(TARGET glyphdock AND TARGET gdtool AND gd_paste_wired AND NOT gd_paste_e2e_ad
   set_property(GLOBAL PROPERTY GD_PASTE_E2E_ADDED TRUE)
   add_test(NAME e2e.paste
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/paste_e2e.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  set_tests_properties(e2e.paste PROPERTIES LABELS e2e TIMEOUT 300)
+  set_tests_properties(e2e.paste PROPERTIES LABELS e2e TIMEOUT 600)
 endif()

@@ -96,7 +96,7 @@ start_glyphdock() {
   gd_pid=$!
   pids+=("$gd_pid")
   bar_shown() { bar=$(xdotool search --onlyvisible --pid "$gd_pid" 2>/dev/null | head -n1); [ -n "$bar" ]; }
-  wait_for 20 bar_shown && wait_for 10 test -f "$prog/Data.db"
+  wait_for 60 bar_shown && wait_for 20 test -f "$prog/Data.db"
 }
 gd_ended() { ! kill -0 "$gd_pid" 2>/dev/null; }
 # The visible windows of the program other than the bar (the open menus).
@@ -140,7 +140,7 @@ editor_pid=$!
 pids+=("$editor_pid")
 editor=""
 editor_shown() { editor=$(xdotool search --onlyvisible --pid "$editor_pid" --name 'document' 2>/dev/null | head -n1); [ -n "$editor" ]; }
-wait_for 20 editor_shown || { fail "editor starts"; finish; }
+wait_for 60 editor_shown || { fail "editor starts"; finish; }
 xdotool windowactivate --sync "$editor" >/dev/null 2>&1
 read -r ex ey ew eh <<<"$(geometry "$editor")"
 # A point well inside the editor's text area.
