@@ -201,8 +201,8 @@ TEST(Rewrites, AnErrorMidwayLeavesFilesAndHeadersAsTheyWere) {
     const Bytes data = ReadBytes(c.state.dataFile);
     const auto headers = Headers(c.tree);
     const bool compact = which % 2 == 0;
+    int moves = 0;
     if (which < 2) {
-      int moves = 0;
       c.state.progress = [&](const ProgressEvent& e) {
         if (e.kind == ProgressEvent::Kind::Move && ++moves == 2) throw std::runtime_error("interrupted");
       };
