@@ -5,11 +5,12 @@
 # folder of its own with a small data file made here (its last menu is the one under test).
 #
 # With the editor focused: clicking a bar label, hovering an item until its hint shows, clicking
-# a folder entry, clicking the "(Empty)" entry of the sub-menu and clicking a gap in the menu's
-# toolbar each leave the keyboard with the editor. That is proven by typing (xdotool type
-# without a target window, so the keys go wherever the keyboard focus is) and saving the
-# document after every step, then reading the file back. Finally a press outside the program
-# closes the open menus (their windows are unmapped) and the editor still takes the typing.
+# a folder entry, clicking the "(Empty)" entry of the sub-menu, right-clicking an item (the item
+# context menu opens) and clicking a gap in the menu's toolbar each leave the keyboard with the
+# editor. That is proven by typing (xdotool type without a target window, so the keys go
+# wherever the keyboard focus is) and saving the document after every step, then reading the
+# file back. Finally a press outside the program closes the open menus (their windows are
+# unmapped) and the editor still takes the typing.
 #
 #   menu_focus_e2e.sh BIN_DIR     (BIN_DIR holds glyphdock, gdtool, Default.db)
 #
@@ -232,14 +233,26 @@ if [ -n "$sub" ]; then
   check "after the sub-menu click the keys still reach the editor" type_and_read " sub;"
 fi
 
-# ---- 5. a click on a gap of the toolbar (between Copy and New Menu) --------------------------------------
+# ---- 5. a right-click on an item opens the item context menu ------------------------------------------------
 xdotool mousemove $((mx + 51)) "$(row_y 1)"
+xdotool mousemove $((mx + 51)) "$(row_y 2)" click 3
+context=""
+if wait_for 10 new_window context "$menu" "$hint" "$sub"; then
+  pass "a right-click on an item opens the item context menu"
+  check "while the context menu is open the editor is still the active window" editor_active
+  check "while the context menu is open the keys still reach the editor" type_and_read " context;"
+else
+  fail "a right-click on an item opens the item context menu"
+fi
+
+# ---- 6. a click on a gap of the toolbar (between Copy and New Menu) --------------------------------------
 xdotool mousemove $((mx + 51)) $((my + 14)) click 1
+[ -n "$context" ] && check "moving onto the toolbar closes the context menu" wait_for 10 unmapped "$context"
 check "a click on a toolbar gap keeps the menu open" viewable "$menu"
 check "after the toolbar click the editor is still the active window" editor_active
 check "after the toolbar click the keys still reach the editor" type_and_read " toolbar;"
 
-# ---- 6. a press outside the program closes the menu ------------------------------------------------------
+# ---- 7. a press outside the program closes the menu ------------------------------------------------------
 # Open the sub-menu again, so that the press has a chain of menus to close.
 xdotool mousemove $((mx + 60)) "$(row_y 1)" click 1
 sub=""
