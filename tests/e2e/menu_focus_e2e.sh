@@ -130,12 +130,15 @@ wait_for 10 editor_active || { fail "the editor is focused"; finish; }
 typed=""
 doc_is() { [ "$(tr -d '\n' <"$doc")" = "$typed" ]; }
 # type_and_read MARKER: types MARKER into whatever has the keyboard, saves with Ctrl+S and waits
-# until the document on disk holds everything typed so far.
+# until the document on disk holds everything typed so far. After a failure the document as it
+# is becomes the base, so that later steps are judged on their own.
 type_and_read() {
   typed="$typed$1"
   xdotool type --delay 20 -- "$1"
   xdotool key ctrl+s
-  wait_for 10 doc_is
+  wait_for 10 doc_is && return 0
+  typed=$(tr -d '\n' <"$doc")
+  return 1
 }
 check "the editor takes typing before the program starts" type_and_read "start;"
 
