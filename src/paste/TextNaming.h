@@ -10,11 +10,6 @@ class Node;
 
 namespace gd::paste {
 
-// `name` itself, or while a child of `folder` already has that name (letter case ignored for
-// A-Z only), its first 52 characters followed by " (1)", " (2)"... A new node that is already
-// in the folder with an empty name counts among the children like any other.
-std::u16string MakeUniqueName(std::u16string_view name, const Node* folder);
-
 // The name of a new text item: from the first visible character (code above 32; the first
 // character when there is none) on, without CR and LF, cut once it is longer than 60
 // characters; then made unique in `folder`. A cut never splits a surrogate pair.

@@ -1,5 +1,6 @@
 #include "store/ImageNaming.h"
 
+#include <algorithm>
 #include <ctime>
 #include <unordered_set>
 
@@ -31,7 +32,10 @@ std::u16string TwoDigits(int v) {
 std::u16string MakeUniqueName(std::u16string_view name, const Node* folder) {
   const auto taken = ChildNames(folder);
   std::u16string candidate(name);
-  const std::u16string_view head = name.substr(0, 52);
+  // The first 52 characters, one less when that would split a surrogate pair.
+  std::size_t stem = std::min<std::size_t>(name.size(), 52);
+  if (stem < name.size() && stem > 0 && name[stem - 1] >= 0xD800 && name[stem - 1] <= 0xDBFF) --stem;
+  const std::u16string_view head = name.substr(0, stem);
   for (long long counter = 1; taken.count(UpperAZ(candidate)); ++counter)
     candidate = std::u16string(head) + u" (" + Number(counter) + u")";
   return candidate;

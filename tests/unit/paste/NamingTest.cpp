@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "paste/TextNaming.h"
+#include "store/ImageNaming.h"
 #include "store/ItemTree.h"
 
 namespace gd::test {
@@ -33,21 +34,21 @@ TEST(TextItemName, StartsAtTheFirstVisibleCharacterAndDropsLineBreaks) {
 TEST(UniqueName, CountsUpIgnoringCaseOfAToZOnly) {
   ItemTree t;
   Node* f = t.addChild(nullptr, MakeNode(kind::Folder, u"F"));
-  EXPECT_EQ(paste::MakeUniqueName(u"Note", f), u"Note");
+  EXPECT_EQ(gd::MakeUniqueName(u"Note", f), u"Note");
   t.addChild(f, MakeNode(kind::Text, u"note"));
-  EXPECT_EQ(paste::MakeUniqueName(u"Note", f), u"Note (1)");
+  EXPECT_EQ(gd::MakeUniqueName(u"Note", f), u"Note (1)");
   t.addChild(f, MakeNode(kind::Text, u"NOTE (1)"));
-  EXPECT_EQ(paste::MakeUniqueName(u"Note", f), u"Note (2)");
+  EXPECT_EQ(gd::MakeUniqueName(u"Note", f), u"Note (2)");
   // Letters outside A-Z keep their case: "Ä" and "ä" differ.
   t.addChild(f, MakeNode(kind::Text, u"\u00C4pfel"));
-  EXPECT_EQ(paste::MakeUniqueName(u"\u00E4pfel", f), u"\u00E4pfel");
+  EXPECT_EQ(gd::MakeUniqueName(u"\u00E4pfel", f), u"\u00E4pfel");
   // A new node already in the folder with an empty name takes part.
   t.addChild(f, MakeNode(kind::Text, u""));
-  EXPECT_EQ(paste::MakeUniqueName(u"", f), u" (1)");
+  EXPECT_EQ(gd::MakeUniqueName(u"", f), u" (1)");
   // Long names keep their first 52 characters before the counter.
   const std::u16string longName(61, u'n');
   t.addChild(f, MakeNode(kind::Text, longName));
-  EXPECT_EQ(paste::MakeUniqueName(longName, f), std::u16string(52, u'n') + u" (1)");
+  EXPECT_EQ(gd::MakeUniqueName(longName, f), std::u16string(52, u'n') + u" (1)");
 }
 
 }  // namespace
