@@ -7,6 +7,11 @@
 
 namespace gd::app {
 
+void UseStorageFolderForImages(AppContext& ctx) {
+  ctx.images.imageFile = ctx.paths.imagesPath;
+  ctx.images.dataFile = ctx.paths.dataPath;
+}
+
 void LoadMainTexts(AppContext& ctx) {
   const Language& lang = ctx.language;
   ctx.texts.cannotCreateDataFile = Tr(lang, LangKey::MainMsgCannotCreateDataFile);
@@ -25,7 +30,7 @@ bool SaveDataAndSettings(AppContext& ctx, std::string* error) {
   if (!ctx.running) return true;
   bool ok = true;
   try {
-    WriteDataFile(ctx.tree, ctx.paths.dataPath, ctx.password);
+    WriteDataFile(ctx.tree, ctx.paths.dataPath, ctx.images.password);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     ok = false;

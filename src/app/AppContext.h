@@ -15,6 +15,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/UserRegistry.h"
 #include "settings/Language.h"
+#include "store/ImageStoreState.h"
 #include "store/ItemTree.h"
 
 namespace gd::app {
@@ -47,12 +48,18 @@ struct AppContext {
   Node* popupFolder = nullptr;     // the folder the right-button popup opens
   Node* captureTarget = nullptr;   // the folder that receives the next capture after Cut/Copy
 
+  // ---- pictures and the password -----------------------------------------------------------
+  // The one image store state of the program, used by reference by the startup sequence (the
+  // password the login let through), the menus (previews, Save As, Delete), the clipboard
+  // history and paste actions, and Exit (compaction): Images.db and Data.db (pointed at the
+  // storage folder by UseStorageFolderForImages), the current data password (empty for none),
+  // ImagesDeleted (image records wait for compaction of Images.db) and the progress window.
+  ImageStoreState images;
+
   // ---- session state ------------------------------------------------------------------------
-  std::u16string password;         // the current data password; empty for none
   int messageBoxCount = 0;         // the program's message boxes open right now
   int modalWindowCount = 0;        // the program's modal dialogs open right now
   bool captureAllowed = true;      // false from the program's own paste to the next clipboard notice
-  bool imagesDeleted = false;      // image records wait for compaction of Images.db
   bool running = false;            // the startup sequence has finished and the bar is shown
   std::u16string firstArgument;    // the first command-line argument (the developer switch)
 
@@ -66,6 +73,10 @@ struct AppContext {
   // right-button popup hold back then.
   bool modalUiOpen() const { return messageBoxCount > 0 || modalWindowCount > 0; }
 };
+
+// Points ctx.images at the storage folder's Images.db and Data.db; called whenever the storage
+// folder has been resolved or changed.
+void UseStorageFolderForImages(AppContext& ctx);
 
 // Fills `ctx.texts` from the current language.
 void LoadMainTexts(AppContext& ctx);

@@ -55,7 +55,11 @@ bool SeedFileMissing(const fs::path& defaultDbPath, platform::Desktop& desktop,
 
 Application::Application(AppContext& ctx) : ctx_(ctx) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  // The context outlives the windows; nothing may call into them once they are gone.
+  ctx_.images.progress = nullptr;
+  ctx_.language.SetLoadedHandler(nullptr);
+}
 
 void Application::createWindows() {
   ShellServices services;
@@ -77,6 +81,8 @@ void Application::createWindows() {
 
   progress_ = std::make_unique<ProgressWindow>(ctx_.language);
   ctx_.language.SetLoadedHandler([this] { progress_->loadLanguage(); });
+  // The store's long operations on pictures show their progress in this window.
+  ctx_.images.progress = progress_->callback();
 }
 
 void Application::createPasteLink() {
@@ -89,18 +95,11 @@ void Application::createPasteLink() {
     writeDataFile();
   };
   hooks.showBar = [this] { menus_->showBar(); };
+  // Exit's compaction shows the progress window centred on the screen (no other window of the
+  // program is open then).
   hooks.compactImageFile = [this] {
-    ImageStoreState state;
-    state.imageFile = ctx_.paths.imagesPath;
-    state.dataFile = ctx_.paths.dataPath;
-    state.password = ctx_.password;
-    state.imagesDeleted = ctx_.imagesDeleted;
-    if (progress_) {
-      progress_->centreOver(nullptr);
-      state.progress = progress_->callback();
-    }
-    CompactImageFile(ctx_.tree, state);
-    ctx_.imagesDeleted = state.imagesDeleted;
+    if (progress_) progress_->centreOver(nullptr);
+    CompactImageFile(ctx_.tree, ctx_.images);
   };
   hooks.close = [this] {
     closeQuery();
@@ -112,7 +111,7 @@ void Application::createPasteLink() {
     hooks.defaultFontPrefix = [m] { return m->defaultFontPrefix(); };
     hooks.runManageAction = [m](int position) { m->runManageAction(position); };
   }
-  paste_ = std::make_unique<PasteLink>(ctx_, nullptr, std::move(hooks));
+  paste_ = std::make_unique<PasteLink>(ctx_, std::move(hooks));
   if (menu::MenuHost* host = menus_->menuHost()) paste_->connectMenus(*host);
 }
 

@@ -18,7 +18,7 @@ class MenusLink final : public MenuLink {
  public:
   MenusLink(AppContext& ctx, const ShellServices& services)
       : host_{ctx.tree,          ctx.settings.menuBarLeft, ctx.settings.menuWidth,
-              ctx.settings.autoHide, ctx.imagesDeleted,     ctx.captureTarget,
+              ctx.settings.autoHide, ctx.images.imagesDeleted, ctx.captureTarget,
               *ctx.desktop,      *ctx.outsideClicks,       ctx.ownWindows} {
     const Language& language = ctx.language;
     host_.lang = [&language](std::u16string_view key, std::u16string_view english) {
@@ -29,6 +29,8 @@ class MenusLink final : public MenuLink {
     host_.showMessageBox = services.showMessageBox;
     host_.runModal = services.runModal;
     host_.exit = services.exit;
+    // Previews, Save As and Delete of pictures use the program's image store state.
+    host_.imageStore = &ctx.images;
     menus_ = std::make_unique<menu::MenuSystem>(host_);
   }
 #pragma GCC diagnostic pop

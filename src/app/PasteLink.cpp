@@ -30,9 +30,8 @@ paste::CaptureSettings CaptureSettingsOf(const Settings& s) {
 
 }  // namespace
 
-PasteLink::PasteLink(AppContext& ctx, ImageStoreState* images, PasteLinkHooks hooks)
+PasteLink::PasteLink(AppContext& ctx, PasteLinkHooks hooks)
     : ctx_(ctx),
-      images_(images ? images : &ownImages_),
       hooks_(std::move(hooks)),
       monitor_(platform::CreateClipboardMonitor()),
       writer_(platform::CreateClipboardWriter()),
@@ -58,19 +57,7 @@ PasteLink::PasteLink(AppContext& ctx, ImageStoreState* images, PasteLinkHooks ho
   captureHost_.saveNow = [this] {
     if (hooks_.saveNow) hooks_.saveNow();
   };
-  paste::UseImageStore(captureHost_, *images_);
-  // Pictures see the current files, password and ImagesDeleted.
-  captureHost_.addImageItem = [this, add = captureHost_.addImageItem](Node* folder,
-                                                                      const platform::ClipboardPicture& p) {
-    syncImages();
-    Node* n = add(folder, p);
-    return n;
-  };
-  captureHost_.deleteItemTree = [this, del = captureHost_.deleteItemTree](Node* item) {
-    syncImages();
-    del(item);
-    ctx_.imagesDeleted = ctx_.imagesDeleted || images_->imagesDeleted;
-  };
+  paste::UseImageStore(captureHost_, ctx.images);
 
   pasteHost_.hideMenus = [this] {
     if (hooks_.hideMenus) hooks_.hideMenus();
@@ -83,13 +70,7 @@ PasteLink::PasteLink(AppContext& ctx, ImageStoreState* images, PasteLinkHooks ho
   pasteHost_.openAddress = [this](std::u16string_view address) {
     if (hooks_.openAddress) hooks_.openAddress(address);
   };
-  paste::UseImageStore(pasteHost_, *images_);
-  for (auto* load : {&pasteHost_.loadLargeImage, &pasteHost_.loadMediumImage}) {
-    *load = [this, f = *load](const Node& item) {
-      syncImages();
-      return f(item);
-    };
-  }
+  paste::UseImageStore(pasteHost_, ctx.images);
 
   grab_->onPress = [this] {
     if (hooks_.hideMenus) hooks_.hideMenus();
@@ -143,14 +124,6 @@ void PasteLink::rightButtonReleased() {
   if (folder && hooks_.openMenuAtCursor) hooks_.openMenuAtCursor(folder);
 }
 
-void PasteLink::syncImages() {
-  if (images_ != &ownImages_) return;
-  ownImages_.imageFile = ctx_.paths.imagesPath;
-  ownImages_.dataFile = ctx_.paths.dataPath;
-  ownImages_.password = ctx_.password;
-  ownImages_.imagesDeleted = ctx_.imagesDeleted;
-}
-
 void PasteLink::raiseModal() {
   if (ctx_.desktop) ctx_.desktop->beep();
   QWidget* w = QApplication::activeModalWidget();
@@ -163,9 +136,7 @@ void PasteLink::raiseModal() {
 }
 
 void PasteLink::exit() {
-  syncImages();
-  images_->imagesDeleted = images_->imagesDeleted || ctx_.imagesDeleted;
-  ExitHost host{ctx_.tree, ctx_.settings.autoClearClipboard, images_->imagesDeleted};
+  ExitHost host{ctx_.tree, ctx_.settings.autoClearClipboard, ctx_.images.imagesDeleted};
   host.removeRightButtonGrab = [this] { removeRightButtonHook(); };
   host.scheduleSave = [this] {
     if (hooks_.restartSave) hooks_.restartSave();
@@ -177,7 +148,6 @@ void PasteLink::exit() {
   if (hooks_.hideMenus) hooks_.hideMenus();
   tray_.hide();
   ActionExitExecute(host);
-  ctx_.imagesDeleted = images_->imagesDeleted;
 }
 
 }  // namespace gd::app

@@ -15,7 +15,6 @@
 #include "app/TrayIcon.h"
 #include "paste/ClipboardCapture.h"
 #include "paste/PasteActions.h"
-#include "store/ImageStoreState.h"
 
 namespace gd::menu {
 struct MenuHost;
@@ -48,9 +47,8 @@ struct PasteLinkHooks {
 
 class PasteLink {
  public:
-  // `images` is the image store state the menus use too; without one the link keeps its own,
-  // filled from the context (paths, password, ImagesDeleted) whenever pictures are touched.
-  PasteLink(AppContext& ctx, ImageStoreState* images, PasteLinkHooks hooks);
+  // Pictures go through the program's one image store state, ctx.images.
+  PasteLink(AppContext& ctx, PasteLinkHooks hooks);
   ~PasteLink();
   PasteLink(const PasteLink&) = delete;
   PasteLink& operator=(const PasteLink&) = delete;
@@ -74,12 +72,9 @@ class PasteLink {
 
  private:
   void raiseModal();
-  void syncImages();
   void rightButtonReleased();
 
   AppContext& ctx_;
-  ImageStoreState ownImages_;
-  ImageStoreState* images_;
   PasteLinkHooks hooks_;
   std::unique_ptr<platform::ClipboardMonitor> monitor_;
   std::unique_ptr<platform::ClipboardWriter> writer_;

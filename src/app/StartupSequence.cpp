@@ -11,6 +11,7 @@
 #include "store/Cipher.h"
 #include "store/FileCopy.h"
 #include "store/FileIo.h"
+#include "store/ImageRewrite.h"
 #include "store/Text.h"
 
 namespace gd::app {
@@ -41,9 +42,19 @@ bool ReadData(AppContext& ctx, const DataFileAccess& access) {
     ReadDataOptions options;
     options.popupFolderIndex = ctx.settings.popupFolderIndex;
     options.popupFolder = &ctx.popupFolder;
-    return access.read(ctx.tree, ctx.paths.dataPath, ctx.password, options, nullptr);
+    return access.read(ctx.tree, ctx.paths.dataPath, ctx.images.password, options, nullptr);
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+// A rewrite of Images.db that was interrupted between writing Data.db and replacing the image
+// file leaves the records the tree now refers to in Images.$$$: bring them back (or drop a
+// stale temporary file). A failure leaves the image file as it is.
+void RecoverImageFile(AppContext& ctx) {
+  try {
+    RecoverInterruptedRewrite(ctx.tree, ctx.images);
+  } catch (const std::exception&) {
   }
 }
 
@@ -113,6 +124,7 @@ StartupOutcome RunStartupSequence(AppContext& ctx, StartupHost& host, const Data
   for (;;) {
     // Storage folder and the paths of the three data files.
     ResolveStorageFolder(ctx.paths, *ctx.registry, ctx.documentsFolder);
+    UseStorageFolderForImages(ctx);
     // Settings; without a file every setting keeps its value.
     ReadSettings(ctx.paths.settingsPath, ctx.settings);
     LoadLanguage(ctx);
@@ -130,7 +142,7 @@ StartupOutcome RunStartupSequence(AppContext& ctx, StartupHost& host, const Data
 
     // Login when the data is protected. A file that cannot even be opened goes straight to
     // the question below, like any other failed read.
-    ctx.password.clear();
+    ctx.images.password.clear();
     bool opened = true;
     bool openWithoutPassword = false;
     try {
@@ -141,10 +153,11 @@ StartupOutcome RunStartupSequence(AppContext& ctx, StartupHost& host, const Data
     if (opened && !openWithoutPassword) {
       std::optional<std::u16string> password = host.login();
       if (!password) return StartupOutcome::LoginCancelled;
-      ctx.password = std::move(*password);
+      ctx.images.password = std::move(*password);
     }
 
     if (opened && ReadData(ctx, access)) {
+      RecoverImageFile(ctx);
       host.initToolBarMenu();
       host.joinClipboardChain();
       host.startMenuWatch();

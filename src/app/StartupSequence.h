@@ -1,8 +1,9 @@
 // The one-shot startup sequence: from the resolved storage folder to the menu bar on screen.
 //
 //   storage folder -> Settings.ini -> language -> first-run files -> login (when the empty
-//   password does not open Data.db) -> read Data.db -> menu bar, clipboard, tray, bar shown,
-//   update check, right-button hook -> developer switch
+//   password does not open Data.db) -> read Data.db (and finish an interrupted rewrite of
+//   Images.db) -> menu bar, clipboard, tray, bar shown, update check, right-button hook ->
+//   developer switch
 //
 // A Data.db that cannot be read - damaged, wrong password after all, an input/output error,
 // a cipher error - leads to the question whether to start again from the default data. Yes

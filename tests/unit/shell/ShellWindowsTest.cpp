@@ -17,9 +17,13 @@
 #include "ShellFixtures.h"
 #include "app/Application.h"
 #include "app/ModalWindows.h"
+#include "app/PasteLink.h"
+#include "menu/MenuHost.h"
+#include "menu/MenuSystem.h"
 #include "settings/LangQt.h"
 #include "settings/LoginDialog.h"
 #include "settings/ProgressWindow.h"
+#include "store/ImageStore.h"
 
 namespace gd::test {
 namespace {
@@ -343,6 +347,42 @@ TEST(ApplicationTest, StartsShowsTheBarAndSavesTheSettingsWhenClosed) {
   ItemTree reread;
   ASSERT_TRUE(ReadDataFile(reread, folder.data, u""));
   EXPECT_EQ(reread.root()->child(2)->text, u"Edited");
+}
+
+TEST(ApplicationTest, MenusPasteAndExitShareTheOneImageStoreState) {
+  ProgramFolder folder;
+  folder.writeData(u"Mine", u"SECRET");
+  app::AppContext ctx;
+  SetUpContext(ctx, folder);
+  app::Application application(ctx);
+  application.createWindows();
+  WhenModal([](QWidget* w) {
+    w->findChild<QLineEdit*>()->setText(QStringLiteral("SECRET"));
+    static_cast<QDialog*>(w)->accept();
+  });
+  ASSERT_EQ(application.startup(), app::StartupOutcome::Running);
+  EXPECT_EQ(ctx.images.password, u"SECRET");
+  menu::MenuHost* host = application.menus()->menuHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->imageStore, &ctx.images);
+  EXPECT_EQ(&host->imagesDeleted, &ctx.images.imagesDeleted);
+  EXPECT_TRUE(ctx.images.progress);
+
+  // A picture deleted through the menus leaves its record for Exit's compaction, which writes
+  // both files under the login's password.
+  PixelBuffer pixels(64, 48);
+  std::fill(pixels.rgba.begin(), pixels.rgba.end(), uint8_t{200});
+  Node* picture = AddImageItemFromPixels(ctx.tree, ctx.tree.root()->child(2), pixels, 0, ctx.images);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_GT(fs::file_size(folder.images), 0u);
+  application.menus()->menuSystem()->deleteItemTree(picture);
+  EXPECT_TRUE(ctx.images.imagesDeleted);
+  application.paste()->exit();
+  EXPECT_FALSE(ctx.images.imagesDeleted);
+  EXPECT_EQ(fs::file_size(folder.images), 0u);
+  EXPECT_FALSE(application.progress()->isVisible());
+  ItemTree reread;
+  EXPECT_TRUE(ReadDataFile(reread, folder.data, u"SECRET"));
 }
 
 TEST(ApplicationTest, ClosingBeforeTheDataIsReadWritesNothing) {

@@ -7,6 +7,7 @@
 #include "ShellFixtures.h"
 #include "app/ModalWindows.h"
 #include "store/FileIo.h"
+#include "store/ImageRecord.h"
 
 namespace gd::test {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(StartupTest, FirstRunCreatesTheDataFilesAndShowsTheBarWithoutLogin) {
   EXPECT_EQ(host.calls, kRunningSteps);
   EXPECT_EQ(LoadedTexts(ctx), u"Default Texts");
   EXPECT_TRUE(ctx.running);
-  EXPECT_TRUE(ctx.password.empty());
+  EXPECT_TRUE(ctx.images.password.empty());
   EXPECT_EQ(ctx.paths.storageFolder, folder.program);
   // The registry is left alone in portable mode, and no settings file is written at startup.
   EXPECT_FALSE(fs::exists(folder.settings));
@@ -63,9 +64,25 @@ TEST_F(StartupTest, ProtectedFileAsksForTheLoginAndUsesItsPassword) {
 
   EXPECT_EQ(run(), StartupOutcome::Running);
   EXPECT_EQ(host.loginCount, 1);
-  EXPECT_EQ(ctx.password, u"SECRET");
+  EXPECT_EQ(ctx.images.password, u"SECRET");
   EXPECT_EQ(LoadedTexts(ctx), u"Mine");
   EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(StartupTest, TheImageStoreStateFollowsTheStorageFolderAndTheLogin) {
+  folder.writeData(u"Mine", u"SECRET");
+  host.logins.push_back(u"SECRET");
+  // A rewrite of the image file that stopped half-way, whose records nothing refers to.
+  const fs::path leftOver = ImageRewriteTempOf(folder.images);
+  WriteBytes(leftOver, std::string("not an image record"));
+
+  EXPECT_EQ(run(), StartupOutcome::Running);
+  EXPECT_EQ(ctx.images.imageFile, folder.images);
+  EXPECT_EQ(ctx.images.dataFile, folder.data);
+  EXPECT_EQ(ctx.images.password, u"SECRET");
+  EXPECT_FALSE(ctx.images.imagesDeleted);
+  EXPECT_FALSE(fs::exists(leftOver));
+  EXPECT_TRUE(fs::exists(folder.images));
 }
 
 TEST_F(StartupTest, CancelledLoginEndsWithoutTouchingAnything) {
