@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -69,7 +70,7 @@ void Application::createWindows() {
     return ShowMessageBox(ctx_, text, caption, flags);
   };
   services.runModal = [this](QDialog& dialog) { return RunModalWindow(ctx_, dialog); };
-  // Exit runs every step of the Exit command; signals and the session's end only close.
+  // Exit runs every step of the Exit command; signals only close, the session's end only saves.
   services.exit = [this] {
     if (paste_)
       paste_->exit();
@@ -128,9 +129,8 @@ StartupOutcome Application::startup(const DataFileAccess& access) {
   return outcome;
 }
 
-void Application::closeQuery() {
-  if (closed_ || !ctx_.running) return;
-  closed_ = true;
+void Application::saveState() {
+  if (!ctx_.running) return;
   if (menus_ && menus_->savePending()) {
     menus_->stopSaveTimer();
     writeDataFile();  // also writes the settings
@@ -138,6 +138,14 @@ void Application::closeQuery() {
     writeSettings();
   }
 }
+
+void Application::closeQuery() {
+  if (closed_ || !ctx_.running) return;
+  closed_ = true;
+  saveState();
+}
+
+void Application::commitData() { saveState(); }
 
 void Application::exitProgram() {
   if (menus_) menus_->hideMenus();
@@ -262,7 +270,10 @@ int RunGlyphdock(int argc, char** argv) {
 
   Application app(ctx);
   app.createWindows();
+  // SIGTERM, SIGINT and SIGHUP end the program; the session manager's request to save before
+  // the session ends only saves, since the user may still cancel the logout.
   TerminationSignals termination([&app] { app.exitProgram(); });
+  QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp, [&app](QSessionManager&) { app.commitData(); });
   // The startup sequence runs as soon as the event loop has started.
   QTimer::singleShot(0, &qapp, [&app] { app.startup(); });
   const int status = QApplication::exec();

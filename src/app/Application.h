@@ -55,9 +55,12 @@ class Application final : public StartupHost {
   StartupOutcome startup(const DataFileAccess& access = {});
   // Exit: the pending delayed save runs, the settings are written, the event loop ends.
   void exitProgram();
-  // What closing the program saves: the pending delayed save (Data.db and Settings.ini), else
-  // Settings.ini alone. Nothing before startup has read the data.
+  // What closing the program saves (saveState), once: the program counts as closed afterwards.
   void closeQuery();
+  // Saves a pending edit and the settings without closing anything: the desktop session asks
+  // for this before it ends (commitDataRequest), and a logout may still be cancelled then, so
+  // the program must go on and save again when it really closes.
+  void commitData();
 
   MenuLink* menus() { return menus_.get(); }
   ProgressWindow* progress() { return progress_.get(); }
@@ -77,6 +80,9 @@ class Application final : public StartupHost {
   PasteLink* paste() { return paste_.get(); }
 
  private:
+  // The pending delayed save (Data.db and Settings.ini), else Settings.ini alone. Nothing
+  // before startup has read the data.
+  void saveState();
   // Writes the data file now; a failure is shown with its reason.
   void writeDataFile();
   void writeSettings();

@@ -1,8 +1,5 @@
 #include "app/ExitSteps.h"
 
-#include <QGuiApplication>
-#include <QSessionManager>
-
 #include "store/ItemTree.h"
 
 namespace gd::app {
@@ -31,13 +28,6 @@ void ActionExitExecute(ExitHost& host) {
   if (host.savePending && host.savePending() && host.saveNow) host.saveNow();
 
   if (host.close) host.close();
-}
-
-void RunCloseQueryAtSessionEnd(QGuiApplication& app, std::function<void()> closeQuery) {
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                   [closeQuery = std::move(closeQuery)](QSessionManager&) {
-                     if (closeQuery) closeQuery();
-                   });
 }
 
 }  // namespace gd::app

@@ -7,12 +7,12 @@
 //   4. a pending delayed save runs now;
 //   5. the program closes: the close query saves a pending edit and the settings, and the
 //      event loop ends.
-// The end of the desktop session (and SIGTERM/SIGINT) goes through the close query alone.
+// SIGTERM, SIGINT and SIGHUP go through the close query alone. The desktop session's request to
+// save before it ends (which a cancelled logout may follow) saves without closing; the
+// application connects both.
 #pragma once
 
 #include <functional>
-
-class QGuiApplication;
 
 namespace gd {
 class ItemTree;
@@ -38,9 +38,5 @@ struct ExitHost {
 };
 
 void ActionExitExecute(ExitHost& host);
-
-// Runs `closeQuery` when the session manager asks the program to save its state at the end of
-// the desktop session.
-void RunCloseQueryAtSessionEnd(QGuiApplication& app, std::function<void()> closeQuery);
 
 }  // namespace gd::app

@@ -349,6 +349,37 @@ TEST(ApplicationTest, StartsShowsTheBarAndSavesTheSettingsWhenClosed) {
   EXPECT_EQ(reread.root()->child(2)->text, u"Edited");
 }
 
+TEST(ApplicationTest, TheSessionsSaveRequestDoesNotCountAsClosing) {
+  ProgramFolder folder;
+  app::AppContext ctx;
+  SetUpContext(ctx, folder);
+  app::Application application(ctx);
+  application.createWindows();
+  ASSERT_EQ(application.startup(), app::StartupOutcome::Running);
+  auto savedTexts = [&] {
+    ItemTree reread;
+    EXPECT_TRUE(ReadDataFile(reread, folder.data, u""));
+    return reread.root()->child(2)->text;
+  };
+
+  // The session manager asks for the data before a logout: a pending edit and the settings.
+  ctx.tree.root()->child(2)->text = u"Before logout";
+  application.menus()->restartSaveTimer();
+  application.commitData();
+  EXPECT_FALSE(application.menus()->savePending());
+  EXPECT_EQ(savedTexts(), u"Before logout");
+  EXPECT_TRUE(fs::exists(folder.settings));
+
+  // The logout was cancelled and the user goes on; closing for real still saves.
+  ctx.tree.root()->child(2)->text = u"After the cancelled logout";
+  application.menus()->restartSaveTimer();
+  application.commitData();
+  ctx.tree.root()->child(2)->text = u"At the real end";
+  application.menus()->restartSaveTimer();
+  application.closeQuery();
+  EXPECT_EQ(savedTexts(), u"At the real end");
+}
+
 TEST(ApplicationTest, MenusPasteAndExitShareTheOneImageStoreState) {
   ProgramFolder folder;
   folder.writeData(u"Mine", u"SECRET");
