@@ -72,6 +72,11 @@ PasteLink::PasteLink(AppContext& ctx, PasteLinkHooks hooks)
   };
   paste::UseImageStore(pasteHost_, ctx.images);
 
+  // The grab's thread cannot look into the registry; it keeps a copy, renewed on every change.
+  // (Dialogs and other windows of the program need no entry: the grab also recognises the
+  // windows that carry this process's id.)
+  ctx_.ownWindows.setOnChanged([this] { publishOwnWindows(); });
+  publishOwnWindows();
   grab_->onPress = [this] {
     if (hooks_.hideMenus) hooks_.hideMenus();
   };
@@ -84,8 +89,11 @@ PasteLink::PasteLink(AppContext& ctx, PasteLinkHooks hooks)
 }
 
 PasteLink::~PasteLink() {
+  ctx_.ownWindows.setOnChanged(nullptr);
   if (monitor_) monitor_->stop();
 }
+
+void PasteLink::publishOwnWindows() { grab_->setOwnWindows(ctx_.ownWindows.ids()); }
 
 void PasteLink::connectMenus(menu::MenuHost& host) {
   host.pasteItem = [this](Node* item) { paste::PasteItem(pasteHost_, item); };

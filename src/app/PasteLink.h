@@ -72,6 +72,8 @@ class PasteLink {
 
  private:
   void raiseModal();
+  // Hands the grab's thread the current list of the program's windows.
+  void publishOwnWindows();
   void rightButtonReleased();
 
   AppContext& ctx_;

@@ -1,9 +1,15 @@
 // The program's own top-level windows, by their native window ids. A press over one of them
-// counts as a press inside the program (the outside-click watch asks this registry).
+// counts as a press inside the program: the outside-click watch asks this registry, and the
+// right-button grab, whose thread cannot ask it, gets a copy of the list whenever it changes.
+// Used on the GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -11,13 +17,29 @@ namespace gd::platform {
 
 class OwnWindowRegistry {
  public:
-  void add(uint64_t windowId) { ids_.insert(windowId); }
-  void remove(uint64_t windowId) { ids_.erase(windowId); }
+  void add(uint64_t windowId) {
+    if (ids_.insert(windowId).second) changed();
+  }
+  void remove(uint64_t windowId) {
+    if (ids_.erase(windowId) != 0) changed();
+  }
   bool contains(uint64_t windowId) const { return ids_.count(windowId) != 0; }
   bool empty() const { return ids_.empty(); }
+  // The registered ids, in ascending order.
+  std::vector<uint64_t> ids() const {
+    std::vector<uint64_t> out(ids_.begin(), ids_.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Called after every add or remove that changed the list (empty: nobody listens).
+  void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
 
  private:
+  void changed() {
+    if (onChanged_) onChanged_();
+  }
   std::unordered_set<uint64_t> ids_;
+  std::function<void()> onChanged_;
 };
 
 // How a window of the program behaves towards the keyboard focus.
