@@ -57,17 +57,11 @@ MenuSystem::MenuSystem(MenuHost& host) : host_(host) {
   context_ = std::make_unique<ItemContextMenu>(*this);
   hint_ = std::make_unique<HintWindow>(*this);
 
-  // Keeps the bar above windows that made themselves topmost after it.
-  topTimer_.setInterval(1000);
-  connect(&topTimer_, &QTimer::timeout, this, [this] {
-    if (bar_->isVisible()) host_.desktop.keepOnTop(bar_.get());
-  });
-  topTimer_.start();
-
   host_.outsideClicks.onOutsidePress = [this] { outsidePress(); };
 }
 
 MenuSystem::~MenuSystem() {
+  host_.desktop.keepAbove(nullptr);
   host_.outsideClicks.setActive(false);
   host_.outsideClicks.onOutsidePress = nullptr;
   hint_.reset();
@@ -151,6 +145,9 @@ void MenuSystem::initToolBarMenu() {
 void MenuSystem::showBar() {
   bar_->show();
   host_.desktop.keepOnTop(bar_.get());
+  // From now on the bar goes back above windows that put themselves on top after it - when
+  // the desktop says the stacking changed, not on a timer.
+  host_.desktop.keepAbove(bar_.get());
 }
 
 void MenuSystem::setMenuWatch(bool on) { host_.outsideClicks.setActive(on); }

@@ -156,7 +156,6 @@ class MenuSystem : public QObject {
   DragState drag_;
   int ownChange_ = 0;  // > 0 while the menus change the tree themselves
   QTimer saveTimer_;
-  QTimer topTimer_;
   std::unique_ptr<MenuBar> bar_;
   std::unique_ptr<MenuWindow> menu_;
   std::unique_ptr<ItemContextMenu> context_;

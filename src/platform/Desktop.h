@@ -18,6 +18,12 @@ class Desktop {
   virtual void beep() = 0;
   // Puts a window back above other always-on-top windows without activating it.
   virtual void keepOnTop(QWidget* window) = 0;
+  // Keeps `window` (the menu bar) on top from now on, driven by the window manager's
+  // announcements rather than a timer: whenever the stacking order or the active window changes
+  // and the window is no longer the topmost, it is raised again (at most once a second while
+  // another program keeps putting itself above it). Null ends this. Nothing runs while nothing
+  // on the desktop changes.
+  virtual void keepAbove(QWidget* window) = 0;
   // Hands an already checked address to the desktop (xdg-open). False when that failed.
   virtual bool openUrl(const QUrl& url) = 0;
 };

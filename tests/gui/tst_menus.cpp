@@ -60,6 +60,12 @@ class MenuTests : public QObject {
     m.hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.own.contains(id));
+    // The shown bar is kept on top by the desktop's stacking announcements (no timer), until
+    // the menus go.
+    QCOMPARE(f.desktop.keptAbove, static_cast<QWidget*>(&bar));
+    f.tree.onChanged = nullptr;
+    f.menus.reset();
+    QCOMPARE(f.desktop.keptAbove, nullptr);
   }
 
   void barLabelsAndPlacement() {

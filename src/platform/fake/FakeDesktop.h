@@ -16,10 +16,12 @@ class FakeDesktop final : public Desktop {
  public:
   void beep() override { ++beeps; }
   void keepOnTop(QWidget*) override { ++raises; }
+  void keepAbove(QWidget* window) override { keptAbove = window; }
   bool openUrl(const QUrl& url) override;
 
   int beeps = 0;
   int raises = 0;
+  QWidget* keptAbove = nullptr;  // the window kept on top, if any
   QStringList opened;  // every address handed to the desktop, in order
 };
 
