@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "settings/LangQt.h"
+#include "settings/ProgressLabels.h"
 
 namespace gd {
 
@@ -89,7 +91,9 @@ ProgressFn ProgressWindow::callback() {
     switch (event.kind) {
       case ProgressEvent::Kind::Begin: {
         QString label;
-        if (event.label)
+        if (const std::optional<LangKey> key = ProgressLabelKeyOf(event.label))
+          label = Tr(language_, *key);
+        else if (event.label)  // a label the table does not know yet keeps its own texts
           label = Tr(language_, QString::fromLatin1(event.label->key).toStdU16String(), event.label->english);
         begin(event.maximum, label);
         break;

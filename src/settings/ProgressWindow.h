@@ -56,7 +56,8 @@ class ProgressWindow : public QWidget {
   void end();
   std::function<void(int64_t position)> positionCallback();
   // The store's progress events: Begin shows the window with the event's label in the current
-  // language, Move moves the bar, End hides the window.
+  // language (its language key from settings/ProgressLabels.h), Move moves the bar, End hides
+  // the window.
   ProgressFn callback();
 
   // For checks.
