@@ -5,6 +5,10 @@
 // at their header; pixels are decoded when they are needed, and then only at the size needed
 // (JPEG shrink-on-load and the library's thumbnail path). Scaling is an area-averaging
 // downscale. Pictures larger than kMaxPicturePixels are refused before any pixel is decoded.
+//
+// The imaging library and the many libraries it pulls in are loaded on first use (the module
+// libgdcodec.so next to the program), so a collection without pictures never pays for them in
+// start-up time or memory.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +59,7 @@ const char* ImageFormatExtension(ImageFormat format);
 
 class Picture {
  public:
-  Picture();
-  ~Picture();
-  Picture(const Picture&);
-  Picture& operator=(const Picture&);
-  Picture(Picture&&) noexcept;
-  Picture& operator=(Picture&&) noexcept;
+  Picture() = default;
 
   // Reads the header of encoded bytes (kept by the picture). Throws ImageError when the bytes
   // are not a picture this program can read or the picture is too large.
@@ -68,14 +67,14 @@ class Picture {
   // A picture from pixels (a clipboard bitmap); its format is BMP (written as 32-bit BMP).
   static Picture FromPixels(const PixelBuffer& pixels);
 
-  bool empty() const;
-  int width() const;
-  int height() const;
+  bool empty() const { return !impl_; }
+  int width() const { return impl_ ? width_ : 0; }
+  int height() const { return impl_ ? height_ : 0; }
   // The container format the picture was read in, or the one chosen by setFormat.
   ImageFormat format() const { return format_; }
   void setFormat(ImageFormat format) { format_ = format; }
   // True while the picture is exactly the bytes it was read from (not resized, same format).
-  bool isOriginal() const;
+  bool isOriginal() const { return impl_ && hasBytes_ && format_ == sourceFormat_; }
 
   // Encoded in format(): the bytes it was read from while isOriginal(), else a fresh encoding.
   Bytes encode() const;
@@ -88,9 +87,27 @@ class Picture {
   Picture decoded() const;
 
  private:
-  struct Impl;
+  friend struct PictureBackendAccess;
+  struct Impl;  // defined by the codec module
   std::shared_ptr<const Impl> impl_;
   ImageFormat format_ = ImageFormat::Png;
+  ImageFormat sourceFormat_ = ImageFormat::Png;
+  int width_ = 0;
+  int height_ = 0;
+  bool hasBytes_ = false;  // still holds the bytes it was read from
 };
+
+// The entry points of the codec module, found by CodecModuleEntry() in libgdcodec.so.
+struct CodecBackend {
+  void (*init)();
+  Picture (*decode)(Bytes encoded);
+  Picture (*fromPixels)(const PixelBuffer& pixels);
+  Picture (*resized)(const Picture& picture, int width, int height);
+  PixelBuffer (*pixels)(const Picture& picture);
+  Picture (*decoded)(const Picture& picture);
+  Bytes (*encode)(const Picture& picture);
+};
+inline constexpr const char* kCodecModuleName = "libgdcodec.so";
+inline constexpr const char* kCodecModuleEntry = "GlyphdockCodecBackend";
 
 }  // namespace gd
