@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "common/TempDir.h"
 #include "store/FileIo.h"
 
 namespace gd {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileCopy, CopiesInOrderWithProgressAndReportsFailures) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "a", "alpha");
   test::WriteText(dir / "b", std::string(300000, 'b'));  // more than one buffer
   test::WriteText(dir / "out" / "a", "old contents");
@@ -48,7 +48,7 @@ TEST(FileCopy, CopiesInOrderWithProgressAndReportsFailures) {
 }
 
 TEST(FileCopy, FailedCopyLeavesTheTargetIntact) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "target", "good");
   fs::create_directories(dir / "source");  // a folder cannot be copied as a file
   EXPECT_THROW(CopyFileAtomically(dir / "source", dir / "target"), IoError);
@@ -57,7 +57,7 @@ TEST(FileCopy, FailedCopyLeavesTheTargetIntact) {
 }
 
 TEST(FileCopy, KeepsPermissionBitsAndCopiesOntoItself) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "program", "#!/bin/sh\n");
   fs::permissions(dir / "program", fs::perms(0755));
   CopyFileAtomically(dir / "program", dir / "copy");

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "TempFolder.h"
+#include "common/TempDir.h"
 #include "platform/fake/FakeUserRegistry.h"
 
 namespace gd::platform {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileUserRegistry, ReadingNeverCreatesAnything) {
-  test::TempFolder dir;
+  test::TempDir dir;
   const fs::path file = dir / "config" / "Glyphdock" / "registry.ini";
   FileUserRegistry registry(file);
   EXPECT_EQ(registry.readString("DataDir"), std::nullopt);
@@ -21,7 +21,7 @@ TEST(FileUserRegistry, ReadingNeverCreatesAnything) {
 }
 
 TEST(FileUserRegistry, RoundTripKeepsOtherValues) {
-  test::TempFolder dir;
+  test::TempDir dir;
   const fs::path file = dir / "config" / "Glyphdock" / "registry.ini";
   {
     FileUserRegistry registry(file);
@@ -44,7 +44,7 @@ TEST(FileUserRegistry, RoundTripKeepsOtherValues) {
 }
 
 TEST(FileUserRegistry, ToleratesHandEditedFiles) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "registry.ini", "\xEF\xBB\xBF# comment\r\n[Section]\r\nno equals\r\nDataDir=/first\r\nDataDir=/second\r\n");
   FileUserRegistry registry(dir / "registry.ini");
   EXPECT_EQ(registry.readString("DataDir"), "/first");

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "TempFolder.h"
+#include "common/TempDir.h"
 
 namespace gd::app {
 namespace {
@@ -114,7 +114,7 @@ TEST(IniFile, ValuesThatReadingWouldChangeRoundTrip) {
 }
 
 TEST(IniFile, LoadAndSave) {
-  test::TempFolder dir;
+  test::TempDir dir;
   EXPECT_FALSE(IniFile::Load(dir / "none.ini").has_value());
 
   IniFile ini;

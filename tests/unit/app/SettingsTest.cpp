@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "common/TempDir.h"
 #include "app/Ini.h"
 
 namespace gd::app {
@@ -54,7 +54,7 @@ Settings Changed() {
 }
 
 TEST(Settings, NoFileLeavesTheValuesAlone) {
-  test::TempFolder dir;
+  test::TempDir dir;
   Settings firstRun;
   EXPECT_FALSE(ReadSettings(dir / "Settings.ini", firstRun));
   EXPECT_EQ(firstRun, Settings{});
@@ -66,7 +66,7 @@ TEST(Settings, NoFileLeavesTheValuesAlone) {
 }
 
 TEST(Settings, WritesAllKeysInOrderInGeneral) {
-  test::TempFolder dir;
+  test::TempDir dir;
   Settings s;
   ASSERT_TRUE(WriteSettings(dir / "Settings.ini", s, -1));
   std::string expected = "[General]\r\n";
@@ -78,7 +78,7 @@ TEST(Settings, WritesAllKeysInOrderInGeneral) {
 }
 
 TEST(Settings, RoundTripKeepsEveryValue) {
-  test::TempFolder dir;
+  test::TempDir dir;
   Settings written = Changed();
   ASSERT_TRUE(WriteSettings(dir / "Settings.ini", written, 9));
   Settings read;
@@ -87,7 +87,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
 }
 
 TEST(Settings, PopupFolderIndexComesFromThePopupFolder) {
-  test::TempFolder dir;
+  test::TempDir dir;
   Settings s = Changed();  // popupFolderIndex 9 from an earlier load
   ASSERT_TRUE(WriteSettings(dir / "Settings.ini", s, -1));
   EXPECT_EQ(s.popupFolderIndex, 0);
@@ -98,7 +98,7 @@ TEST(Settings, PopupFolderIndexComesFromThePopupFolder) {
 }
 
 TEST(Settings, SectionWithoutKeysGivesMissingKeyValues) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "Settings.ini", "[General]\r\n");
   Settings s = Changed();
   ASSERT_TRUE(ReadSettings(dir / "Settings.ini", s));
@@ -108,7 +108,7 @@ TEST(Settings, SectionWithoutKeysGivesMissingKeyValues) {
 }
 
 TEST(Settings, ValuesAreReadAsTheProfileFunctionsRead) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "Settings.ini",
                   "[general]\n"
                   "autohide=2\n"
@@ -132,7 +132,7 @@ TEST(Settings, ValuesAreReadAsTheProfileFunctionsRead) {
 }
 
 TEST(Settings, WritingKeepsForeignContentAndReportsFailures) {
-  test::TempFolder dir;
+  test::TempDir dir;
   test::WriteText(dir / "Settings.ini", "[Extra]\r\nMine=1\r\n[General]\r\nAutoHide=1\r\n");
   Settings s;
   ASSERT_TRUE(WriteSettings(dir / "Settings.ini", s, 0));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "common/TempDir.h"
 #include "platform/fake/FakeUserRegistry.h"
 #include "store/Cipher.h"
 #include "store/SeedFile.h"
@@ -29,7 +29,7 @@ class StorageTest : public ::testing::Test {
     return loc;
   }
 
-  test::TempFolder root;
+  test::TempDir root;
   fs::path program = root / "program";
   fs::path documents = root / "home" / "Documents";
   FakeUserRegistry registry;
@@ -293,7 +293,7 @@ TEST(StorageFolders, ExecutableAndDocumentsFolders) {
   EXPECT_TRUE(fs::exists(ExecutableFolder() / "app_tests"));
 
   // The documents folder follows the user's XDG directories file.
-  test::TempFolder home;
+  test::TempDir home;
   test::WriteText(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/My Papers\"\n");
   fs::create_directories(home / "My Papers");
   const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";

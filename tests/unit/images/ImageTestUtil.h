@@ -6,33 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "common/TempDir.h"
 #include "store/FileIo.h"
 #include "store/ImageCodec.h"
 #include "store/ImageStore.h"
 #include "store/ItemTree.h"
 
 namespace gd::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("gdimg-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A picture with a diagonal gradient (and, if asked, an alpha ramp), so resizing has content.
 inline PixelBuffer Gradient(int w, int h, bool alpha = false, int seed = 0) {

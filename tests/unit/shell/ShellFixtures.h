@@ -6,14 +6,12 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/AppContext.h"
+#include "common/TempDir.h"
 #include "app/StartupSequence.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeUserRegistry.h"
@@ -24,39 +22,9 @@ namespace gd::test {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("gd-shell-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& p) const { return path_ / p; }
-
- private:
-  fs::path path_;
-};
-
-inline void WriteBytes(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const fs::path& p, const Bytes& bytes) {
-  WriteBytes(p, std::string(bytes.begin(), bytes.end()));
-}
+inline void WriteBytes(const fs::path& p, const std::string& bytes) { WriteText(p, bytes); }
+inline void WriteBytes(const fs::path& p, const Bytes& bytes) { WriteText(p, std::string(bytes.begin(), bytes.end())); }
+inline std::string ReadBytes(const fs::path& p) { return ReadText(p); }
 
 // All > {Manage > {Exit}, Clipboards, Texts > {note}}, with `rootName` as the root's text.
 inline ItemTree SmallTree(const std::u16string& texts = u"Texts") {
@@ -72,7 +40,7 @@ inline ItemTree SmallTree(const std::u16string& texts = u"Texts") {
 
 // A program folder holding Default.db made from SmallTree(u"Default Texts").
 struct ProgramFolder {
-  TempFolder temp;
+  TempDir temp;
   fs::path program = temp / "program";
   fs::path seed = program / "Default.db";
   fs::path data = program / "Data.db";      // portable mode: the program folder is writable

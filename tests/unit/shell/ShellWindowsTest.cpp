@@ -58,7 +58,7 @@ class LoginTest : public ::testing::Test {
     });
   }
 
-  TempFolder temp;
+  TempDir temp;
   fs::path data = temp / "Data.db";
   Language language;
   std::vector<Message> messages;
@@ -279,7 +279,7 @@ TEST(ModalWindows, RunModalWindowCountsAndCentres) {
 // ---- before any window: the seed file -------------------------------------------------------------
 
 TEST(SeedFile, MissingSeedAsksInEnglishAndYesOpensTheDownloadPage) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path seed = temp / "Default.db";
   for (const int answer : {mb::IdYes, mb::IdNo}) {
     platform::FakeDesktop desktop;

@@ -18,7 +18,7 @@ using app::SingleInstanceLock;
 using Result = SingleInstanceLock::Result;
 
 TEST(SingleInstance, SecondStartBeepsOnceAndTheFirstKeepsTheLock) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path file = temp / "glyphdock.lock";
   platform::FakeDesktop desktop;
 
@@ -39,7 +39,7 @@ TEST(SingleInstance, SecondStartBeepsOnceAndTheFirstKeepsTheLock) {
 }
 
 TEST(SingleInstance, ReleasedWhenTheHolderEnds) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path file = temp / "glyphdock.lock";
   {
     SingleInstanceLock first(file);
@@ -50,7 +50,7 @@ TEST(SingleInstance, ReleasedWhenTheHolderEnds) {
 }
 
 TEST(SingleInstance, KilledHolderDoesNotBlockTheNextStart) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path file = temp / "glyphdock.lock";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -77,7 +77,7 @@ TEST(SingleInstance, KilledHolderDoesNotBlockTheNextStart) {
 }
 
 TEST(SingleInstance, ASymbolicLinkIsNotFollowed) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path target = temp / "elsewhere";
   const fs::path file = temp / "glyphdock.lock";
   fs::create_symlink(target, file);
@@ -90,7 +90,7 @@ TEST(SingleInstance, ASymbolicLinkIsNotFollowed) {
 }
 
 TEST(SingleInstance, LockFileLivesInTheRuntimeDirectory) {
-  TempFolder temp;
+  TempDir temp;
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   const std::string old = saved ? saved : "";
 

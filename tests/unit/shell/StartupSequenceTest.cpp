@@ -283,7 +283,7 @@ TEST(TemplateSwitch, MatchesOnlyThePassphrase) {
 }
 
 TEST(DamagedCopy, NameCarriesLocalTimeAndAvoidsTakenNames) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path data = temp / "Data.db";
   std::tm tm{};
   tm.tm_year = 2026 - 1900;
@@ -303,7 +303,7 @@ TEST(DamagedCopy, NameCarriesLocalTimeAndAvoidsTakenNames) {
 }
 
 TEST(DamagedCopy, KeepsTheBytesAndReportsNothingToKeep) {
-  TempFolder temp;
+  TempDir temp;
   const fs::path data = temp / "Data.db";
   fs::path kept;
   EXPECT_TRUE(app::KeepDamagedCopy(data, std::chrono::system_clock::now(), &kept));

@@ -1,33 +1,13 @@
 // Small trees shared by the store tests.
 #pragma once
 
-#include <filesystem>
-#include <random>
 #include <string>
+#include <vector>
 
+#include "common/TempDir.h"
 #include "store/ItemTree.h"
 
 namespace gd::test {
-
-// A fresh empty folder under the system temp folder, removed on destruction.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("gdtest-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // All > {Manage > {Exit}, Clipboards > {one, two}, Texts > {Sub > {deep}}}
 inline ItemTree SampleTree() {
