@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "store/Cipher.h"
@@ -83,12 +84,17 @@ void Build(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
 }
 
+// A load as at start-up: into an empty tree. Freeing the loaded tree afterwards is not part
+// of loading and is left out of the time.
 void Read(benchmark::State& state, const Case& c) {
   Fixture& f = Get(c);
   for (auto _ : state) {
-    gd::ItemTree t;
-    if (!gd::ReadDataFile(t, f.path, u"password")) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(t.count());
+    auto t = std::make_unique<gd::ItemTree>();
+    if (!gd::ReadDataFile(*t, f.path, u"password")) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(t->topLevel().size());
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
 }
@@ -127,7 +133,8 @@ void ReportLoadMemory(const Case& c) {
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
-    // Drop everything the parent built, then measure a fresh load.
+    // Start the peak afresh (it is inherited from the parent), then measure one load.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = CurrentRssKb();
     gd::ItemTree t;
     gd::ReadDataFile(t, f.path, u"password");

@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <future>
@@ -171,25 +172,48 @@ void AlongsideDigest(bool parallel, Digest&& digest, Work&& work) {
   pending.get();
 }
 
-// The whole data file in one buffer: header, plain length, ciphertext.
+// The whole data file in one buffer: header, plain length, then the node stream, built in
+// place and encrypted where it lies. For large streams the digest runs on a second core a
+// little ahead of the cipher, which only encrypts what has been digested.
 RawBuffer BuildFileBuffer(const ItemTree& tree, std::u16string_view password) {
   const auto& order = tree.preorder();
   const uint64_t n = NodeStreamSize(order);
   if (n > kMaxStream) throw IoError("The collection is too large to be saved (2 GB at most)");
+  const std::size_t plainSize = static_cast<std::size_t>(n);
   const std::size_t padded = static_cast<std::size_t>(EncryptedSize(n) - 8);
-  RawBuffer plain(padded);
-  WriteNodeStream(order, plain.data.get());
-  std::memset(plain.data.get() + n, 0, padded - n);
   RawBuffer file(kDataHeaderSize + 8 + padded);
+  uint8_t* plain = file.data.get() + kDataHeaderSize + 8;
+  WriteNodeStream(order, plain);
+  std::memset(plain + plainSize, 0, padded - plainSize);
   PutLE64(file.data.get() + kDataHeaderSize, n);
+  AesEcb aes(password, true);
   std::u16string contentDigest;
-  AlongsideDigest(
-      n >= kParallelFrom,
-      [&] { contentDigest = MD5Hex(ByteView(plain.data.get(), static_cast<std::size_t>(n))); },
-      [&] {
-        AesEcb aes(password, true);
-        aes.run(plain.data.get(), file.data.get() + kDataHeaderSize + 8, padded);
-      });
+  if (n < kParallelFrom) {
+    contentDigest = MD5Hex(ByteView(plain, plainSize));
+    aes.run(plain, plain, padded);
+  } else {
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::atomic<std::size_t> digested{0};
+    auto digest = std::async(std::launch::async, [&] {
+      Md5 md5;
+      for (std::size_t at = 0; at < plainSize; at += kPiece) {
+        const std::size_t len = std::min(kPiece, plainSize - at);
+        md5.update(plain + at, len);
+        digested.store(at + len, std::memory_order_release);
+        digested.notify_one();
+      }
+      return md5.hex();
+    });
+    for (std::size_t at = 0; at < padded; at += kPiece) {
+      const std::size_t len = std::min(kPiece, padded - at);
+      const std::size_t needed = std::min(at + len, plainSize);
+      for (std::size_t d = digested.load(std::memory_order_acquire); d < needed;
+           d = digested.load(std::memory_order_acquire))
+        digested.wait(d, std::memory_order_acquire);
+      aes.run(plain + at, plain + at, len);
+    }
+    contentDigest = digest.get();
+  }
   uint8_t raw[kDataHeaderSize];
   FillHeader(raw, password, static_cast<int64_t>(file.size - kDataHeaderSize), contentDigest);
   std::memcpy(file.data.get(), raw, kDataHeaderSize);
