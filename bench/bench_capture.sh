@@ -13,43 +13,18 @@ BIN=$(cd "${1:?usage: bench_capture.sh BIN_DIR}" && pwd)
 IDLE_SECONDS=${IDLE_SECONDS:-30}
 ROUNDS=${ROUNDS:-20}
 
-work=$(mktemp -d /tmp/glyphdock-bench-capture.XXXXXX)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  sleep 0.5
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "$0")" && pwd)/../tests/e2e/lib.sh"
+
+make_work bench-capture
+poll_seconds=0.002  # the capture rounds follow each other closely
 now_ns() { date +%s%N; }
-wait_for() {
-  local limit=$(($(now_ns) + $1 * 1000000000))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ns)" -ge "$limit" ] && return 1
-    sleep 0.002
-  done
-}
-median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 ms() { awk -v ns="$1" 'BEGIN {printf "%.1f", ns / 1e6}'; }
 # Context switches of all threads of a process.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/_ctxt_switches/ {s += $2} END {print s + 0}'; }
 rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdpyinfo || exit 1
-mkdir -p "$work/ob"
-XDG_CONFIG_HOME="$work/ob" openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_x || { echo "setup failed: $setup_failure"; exit 1; }
+use_private_xdg
 
 # ---- the X11 floor ---------------------------------------------------------------------------
 floor=()
@@ -118,9 +93,7 @@ fi
 prog_rss=nan
 prog_idle=nan
 if [ -x "$BIN/glyphdock" ]; then
-  prog="$work/prog"
-  mkdir -p "$prog"
-  cp "$BIN/glyphdock" "$BIN/Default.db" "$prog/"
+  make_program_folder
   "$BIN/gdtool" unseed "$prog/Default.db" "$work/seed.db" >/dev/null
   "$BIN/gdtool" dump "$work/seed.db" | python3 -c '
 import json, sys
@@ -134,9 +107,8 @@ nodes[at + 1:at + 1] = items
 json.dump(tree, sys.stdout)' >"$work/tree.json"
   "$BIN/gdtool" create "$prog/Data.db" --from "$work/tree.json" >/dev/null
   printf '[General]\nClipboardMaxCount=1000\n' >"$prog/Settings.ini"
-  "$prog/glyphdock" >"$work/glyphdock.log" 2>&1 &
-  gd=$!
-  pids+=($gd)
+  start_program "$prog"
+  gd=$started
   shown() { [ -n "$(xdotool search --onlyvisible --pid "$gd" 2>/dev/null)" ]; }
   if wait_for 20 shown; then
     sleep 2

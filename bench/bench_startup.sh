@@ -15,50 +15,12 @@ BIN=$(cd "${1:?usage: bench_startup.sh BIN_DIR}" && pwd)
 RUNS=${RUNS:-11}
 ITEMS=1000
 
-for tool in Xvfb openbox xdpyinfo xprop python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
-done
+source "$(cd "$(dirname "$0")" && pwd)/../tests/e2e/lib.sh"
 
-work=$(mktemp -d /tmp/glyphdock-bench-startup.XXXXXX)
-pids=()
-cleanup() {
-  local i p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-now_ms() { date +%s%3N; }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
-median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
-
-# ---- the display ---------------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdpyinfo || { echo "the display does not answer"; exit 1; }
-mkdir -p "$work/openbox-config"
-XDG_CONFIG_HOME="$work/openbox-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_ready || { echo "openbox did not start"; exit 1; }
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+have_tools Xvfb openbox xdpyinfo xprop python3 || exit 1
+make_work bench-startup
+start_x || { echo "setup failed: $setup_failure"; exit 1; }
+use_private_xdg
 
 # ---- the timer ---------------------------------------------------------------------------------------
 # startup.py window PROGRAM...: starts PROGRAM and prints the milliseconds until a window of that
@@ -164,10 +126,7 @@ EOF
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # ---- Glyphdock with 1000 Clipboards items ----------------------------------------------------------
-prog="$work/prog"  # portable: the program folder is the storage folder
-mkdir -p "$prog"
-cp "$BIN/glyphdock" "$BIN/Default.db" "$prog/"
-[ -d "$BIN/Languages" ] && cp -r "$BIN/Languages" "$prog/"
+make_program_folder --languages
 "$BIN/gdtool" unseed "$prog/Default.db" "$work/seed.db" >/dev/null || exit 1
 "$BIN/gdtool" dump "$work/seed.db" | python3 -c '
 import json, sys

@@ -18,78 +18,20 @@
 set -u
 BIN=$(cd "${1:?usage: menu_focus_e2e.sh BIN_DIR}" && pwd)
 
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
-finish() {
-  if [ "$failed" -ne 0 ] && [ -n "${work:-}" ]; then
-    echo "--- document: $(cat "$work/document.txt" 2>/dev/null)"
-    echo "--- glyphdock log"
-    tail -n 20 "$work/glyphdock.log" 2>/dev/null
-  fi
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit $?
-}
+source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo featherpad python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool (scripts/install-deps installs it)"
-    fail "tools present"
-    finish
-  fi
-done
-
-work=$(mktemp -d /tmp/glyphdock-menu-focus-e2e.XXXXXX)
-pids=()
-cleanup() {
-  local i p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null
-  done
-  [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
+have_tools Xvfb openbox xdotool xwininfo xprop xdpyinfo featherpad python3 || { fail "tools present"; finish; }
+make_work menu-focus-e2e
+on_failure() {
+  echo "--- document: $(cat "$work/document.txt" 2>/dev/null)"
+  echo "--- glyphdock log"
+  tail -n 20 "$work/glyphdock.log" 2>/dev/null
 }
-trap cleanup EXIT
-
-now_ms() { date +%s%3N; }
-# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
-wait_for() {
-  local limit=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
-
-# ---- the display ------------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-wait_for 10 test -s "$work/display" || { fail "Xvfb starts"; finish; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdpyinfo || { fail "display answers"; finish; }
-mkdir -p "$work/openbox-config"
-XDG_CONFIG_HOME="$work/openbox-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_ready || { fail "window manager starts"; finish; }
+start_x || { fail "$setup_failure"; finish; }
 
 # ---- the program and its data -------------------------------------------------------------------
-prog="$work/prog"  # portable: the program folder is the storage folder
-mkdir -p "$prog" "$work/runtime" "$work/config" "$work/home"
-chmod 700 "$work/runtime"
-cp "$BIN/glyphdock" "$BIN/Default.db" "$prog/"
-[ -d "$BIN/Languages" ] && cp -r "$BIN/Languages" "$prog/"
+use_private_xdg
+make_program_folder --languages
 
 # The default data plus a last menu "Focus" of three rows: a text item, an empty folder and a
 # second text item. Being the last label, it sits at the right end of the bar.
@@ -113,16 +55,7 @@ EOF
 "$BIN/gdtool" create "$prog/Data.db" --from "$work/tree.json" >/dev/null || { fail "test data is made"; finish; }
 
 # ---- the editor -------------------------------------------------------------------------------------
-doc="$work/document.txt"
-: >"$doc"
-XDG_CONFIG_HOME="$work/editor-config" featherpad "$doc" >"$work/editor.log" 2>&1 &
-editor_pid=$!
-pids+=("$editor_pid")
-editor=""
-editor_shown() { editor=$(xdotool search --onlyvisible --pid "$editor_pid" --name 'document' 2>/dev/null | head -n1); [ -n "$editor" ]; }
-wait_for 20 editor_shown || { fail "the editor starts"; finish; }
-xdotool windowactivate --sync "$editor" >/dev/null 2>&1
-editor_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$editor" ]; }
+start_editor 20 || { fail "the editor starts"; finish; }
 wait_for 10 editor_active || { fail "the editor is focused"; finish; }
 
 # What has been typed so far; the saved document must hold exactly this. (FeatherPad ends the
@@ -143,20 +76,10 @@ type_and_read() {
 check "the editor takes typing before the program starts" type_and_read "start;"
 
 # ---- the program ------------------------------------------------------------------------------------
-(cd "$work" && HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
-  exec "$prog/glyphdock" >>"$work/glyphdock.log" 2>&1) &
-gd_pid=$!
-pids+=("$gd_pid")
+start_program "$prog"
+gd_pid=$started
 bar=""
-bar_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$gd_pid" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$HEIGHT" -eq 26 ] && [ "$Y" -eq 0 ]; then bar=$w; return 0; fi
-  done
-  return 1
-}
-wait_for 20 bar_shown || { fail "the bar is shown"; finish; }
+wait_for 20 bar_of "$gd_pid" || { fail "the bar is shown"; finish; }
 pass "the bar is shown"
 # X, Y, WIDTH, HEIGHT of a window.
 geometry() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '; }

@@ -11,77 +11,16 @@ set -u
 BIN=$(cd "${1:?usage: paste_e2e.sh BIN_DIR}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit $?
-}
+source "$HERE/lib.sh"
 
-for tool in Xvfb openbox xdotool xclip xprop xdpyinfo featherpad python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool (scripts/install-deps installs it)"
-    fail "tools present"
-    finish
-  fi
-done
-
-work=$(mktemp -d /tmp/glyphdock-paste-e2e.XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[$i]}
-    kill "$p" 2>/dev/null
-  done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null
-  done
-  [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ms() { date +%s%3N; }
-# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
-wait_for() {
-  local limit=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
-
-# ---- the display --------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-wait_for 10 test -s "$work/display" || { fail "Xvfb starts"; finish; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdpyinfo || { fail "display answers"; finish; }
-mkdir -p "$work/openbox-config"
-XDG_CONFIG_HOME="$work/openbox-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_ready || { fail "window manager starts"; finish; }
+have_tools Xvfb openbox xdotool xclip xprop xdpyinfo featherpad python3 || { fail "tools present"; finish; }
+make_work paste-e2e
+on_failure() { echo "--- glyphdock log"; tail -n 30 "$work/glyphdock.log" 2>/dev/null; }
+start_x || { fail "$setup_failure"; finish; }
 
 # ---- the program's folders ------------------------------------------------------------------
-prog="$work/prog"  # portable: the program folder is the storage folder
-mkdir -p "$prog" "$work/runtime" "$work/config" "$work/home"
-chmod 700 "$work/runtime"
-cp "$BIN/glyphdock" "$BIN/Default.db" "$prog/"
-[ -d "$BIN/Languages" ] && cp -r "$BIN/Languages" "$prog/"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+use_private_xdg
+make_program_folder --languages
 
 set_setting() {  # set_setting KEY VALUE
   local ini="$prog/Settings.ini"
@@ -92,9 +31,8 @@ set_setting() {  # set_setting KEY VALUE
 gd_pid=""
 bar=""
 start_glyphdock() {
-  (cd "$work" && exec "$prog/glyphdock" >>"$work/glyphdock.log" 2>&1) &
-  gd_pid=$!
-  pids+=("$gd_pid")
+  start_program "$prog"
+  gd_pid=$started
   bar_shown() { bar=$(xdotool search --onlyvisible --pid "$gd_pid" 2>/dev/null | head -n1); [ -n "$bar" ]; }
   wait_for 60 bar_shown && wait_for 20 test -f "$prog/Data.db"
 }
@@ -133,20 +71,11 @@ clipboards_are() {  # clipboards_are TEXT... : the saved Clipboards menu holds e
 copy() { printf '%s' "$1" | xclip -selection clipboard 2>/dev/null; }
 
 # ---- the editor -----------------------------------------------------------------------------
-doc="$work/document.txt"
-: >"$doc"
-XDG_CONFIG_HOME="$work/editor-config" featherpad "$doc" >"$work/editor.log" 2>&1 &
-editor_pid=$!
-pids+=("$editor_pid")
-editor=""
-editor_shown() { editor=$(xdotool search --onlyvisible --pid "$editor_pid" --name 'document' 2>/dev/null | head -n1); [ -n "$editor" ]; }
-wait_for 60 editor_shown || { fail "editor starts"; finish; }
-xdotool windowactivate --sync "$editor" >/dev/null 2>&1
+start_editor 60 || { fail "editor starts"; finish; }
 read -r ex ey ew eh <<<"$(geometry "$editor")"
 # A point well inside the editor's text area.
 px=$((ex + ew / 2))
 py=$((ey + eh / 2))
-editor_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$editor" ]; }
 # Types a marker into the focused window and saves the document (Ctrl+S).
 type_and_save() {
   xdotool type --delay 30 "$1"
@@ -240,7 +169,4 @@ check "Exit is chosen again" open_manage_and_exit
 check "Exit ends the program again" wait_for 15 gd_ended
 check "Exit with AutoClearClipboard leaves Clipboards empty in the saved file" clipboards_are
 
-if [ "$failed" -ne 0 ]; then
-  echo "--- glyphdock log"; tail -n 30 "$work/glyphdock.log"
-fi
 finish

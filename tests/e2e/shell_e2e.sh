@@ -13,66 +13,11 @@ set -u
 BIN=$(cd "${1:?usage: shell_e2e.sh BIN_DIR}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit $?
-}
+source "$HERE/lib.sh"
 
-for tool in Xvfb openbox xdotool xprop xdpyinfo import python3 cmp; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool (scripts/install-deps installs it)"
-    fail "tools present"
-    finish
-  fi
-done
-
-work=$(mktemp -d /tmp/glyphdock-shell-e2e.XXXXXX)
-pids=()
-cleanup() {
-  local i p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null
-  done
-  [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ms() { date +%s%3N; }
-# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
-wait_for() {
-  local limit=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
-
-# ---- the display ------------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-wait_for 10 test -s "$work/display" || { fail "Xvfb starts"; finish; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdpyinfo || { fail "display answers"; finish; }
-mkdir -p "$work/openbox-config"
-XDG_CONFIG_HOME="$work/openbox-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_ready || { fail "window manager starts"; finish; }
+have_tools Xvfb openbox xdotool xprop xdpyinfo import python3 cmp || { fail "tools present"; finish; }
+make_work shell-e2e
+start_x || { fail "$setup_failure"; finish; }
 
 python3 "$HERE/bellwatch.py" >"$work/bells" 2>"$work/bellwatch.log" &
 pids+=($!)
@@ -81,22 +26,10 @@ bells() { grep -c '^bell$' "$work/bells"; }
 bells_are() { test "$(bells)" -eq "$1"; }
 
 # ---- the program ------------------------------------------------------------------------------
-mkdir -m 700 -p "$work/runtime"
-mkdir -p "$work/config" "$work/home"
-prog="$work/prog"  # portable: the program folder is the storage folder
-mkdir -p "$prog"
-cp "$BIN/glyphdock" "$BIN/Default.db" "$prog/"
+use_private_xdg
+make_program_folder
 gdtool() { "$BIN/gdtool" "$@" >/dev/null; }
 
-# start FOLDER [ARGS...]: starts the program there; its pid is in $started.
-start() {
-  local folder=$1
-  shift
-  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
-    "$folder/glyphdock" "$@" >>"$work/program.log" 2>&1 &
-  started=$!
-  pids+=("$started")
-}
 # ended PID: the process has ended; its exit status is then in $status.
 ended() {
   kill -0 "$1" 2>/dev/null && return 1
@@ -104,28 +37,11 @@ ended() {
   status=$?
   return 0
 }
-wait_end() {  # wait_end PID SECONDS
-  local limit=$(($(now_ms) + $2 * 1000))
-  until ended "$1"; do
-    [ "$(now_ms)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
+wait_end() { wait_for "$2" ended "$1"; }  # wait_end PID SECONDS
 
-# The program's visible windows; the bar is the one at the top, 26 px high.
+# The program's visible windows; the bar (bar_of) is the one at the top, 26 px high.
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 geometry() { xdotool getwindowgeometry --shell "$1"; }
-bar_of() {
-  local w
-  for w in $(windows_of "$1"); do
-    eval "$(geometry "$w")"
-    if [ "$HEIGHT" -eq 26 ] && [ "$Y" -eq 0 ]; then
-      bar=$w
-      return 0
-    fi
-  done
-  return 1
-}
 dialog_of() {  # a visible window that is not the bar: a dialog or message box
   local w
   for w in $(windows_of "$1"); do
@@ -165,7 +81,7 @@ typein() {
 noseed="$work/noseed"
 mkdir -p "$noseed"
 cp "$BIN/glyphdock" "$noseed/"
-start "$noseed"
+start_program "$noseed"
 p=$started
 if wait_for 10 dialog_of "$p"; then
   check "missing seed: the question carries the product name" test "$(xdotool getwindowname "$dialog")" = Glyphdock
@@ -177,7 +93,7 @@ fi
 check "missing seed: no file is made" test -z "$(ls "$noseed" | grep -v '^glyphdock$')"
 
 # ---- 2. First run: the data files and the bar ----------------------------------------------------
-start "$prog"
+start_program "$prog"
 first=$started
 if wait_for 15 bar_of "$first"; then
   pass "first run: the bar is shown"
@@ -196,7 +112,7 @@ check "first run: the Languages folder exists" test -d "$prog/Languages"
 
 # ---- 3. A second start beeps once and ends without a window; the first keeps running ---------------
 before=$(bells)
-start "$prog"
+start_program "$prog"
 second=$started
 check "second start: ends at once (status 0)" eval 'wait_end $second 10 && [ "$status" -eq 0 ]'
 check "second start: one beep" wait_for 5 bells_are $((before + 1))
@@ -212,7 +128,7 @@ check "quit: Data.db is intact" gdtool check "$prog/Data.db"
 # ---- 5. A protected data file asks for the password ----------------------------------------------------
 "$BIN/gdtool" dump "$prog/Data.db" >"$work/tree.json"
 gdtool create "$prog/Data.db" --from "$work/tree.json" --password SECRET >/dev/null
-start "$prog"
+start_program "$prog"
 p=$started
 if wait_for 15 dialog_of "$p"; then
   login=$dialog
@@ -249,7 +165,7 @@ data[-5] ^= 0x5A
 open(path, "wb").write(data)
 EOF
 cp "$prog/Data.db" "$work/damaged.db"
-start "$prog"
+start_program "$prog"
 p=$started
 if wait_for 15 dialog_of "$p"; then
   press "$dialog" Escape
@@ -260,7 +176,7 @@ fi
 check "damaged: after No the file is untouched" cmp -s "$prog/Data.db" "$work/damaged.db"
 check "damaged: after No no copy is made" test -z "$(ls "$prog" | grep damaged)"
 
-start "$prog"
+start_program "$prog"
 p=$started
 if wait_for 15 dialog_of "$p"; then
   shot damaged-question
