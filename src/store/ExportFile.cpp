@@ -120,7 +120,7 @@ void AllDataHeader(uint8_t (&h)[kAllDataHeaderSize]) {
 // Sequential reads through a window, so that small fields do not each cost a system call.
 class RecordReader {
  public:
-  RecordReader(ImageFileInput& f, uint64_t pos) : f_(f), pos_(pos) {}
+  RecordReader(InputFile& f, uint64_t pos) : f_(f), pos_(pos) {}
   uint64_t position() const { return pos_; }
   uint64_t remaining() const { return pos_ < f_.size() ? f_.size() - pos_ : 0; }
   bool read(void* out, std::size_t n) {
@@ -152,7 +152,7 @@ class RecordReader {
     win_.resize(f_.readAt(pos_, win_.data(), win_.size()));
   }
   static constexpr std::size_t kWindow = 256 << 10;
-  ImageFileInput& f_;
+  InputFile& f_;
   uint64_t pos_;
   Bytes win_;
   uint64_t winStart_ = 0;
@@ -279,7 +279,7 @@ ExportResult WriteAllDataExport(const ItemTree& tree, const std::filesystem::pat
   return result;
 }
 
-ImportResult ReadExportRecords(ItemTree& tree, Node* target, ImageFileInput& file, uint64_t offset,
+ImportResult ReadExportRecords(ItemTree& tree, Node* target, InputFile& file, uint64_t offset,
                                ImageRecordWriter& images, ImageStoreState& state) {
   ImportResult result;
   TreeBatch batch(tree);
@@ -343,7 +343,7 @@ ImportResult ReadExportRecords(ItemTree& tree, Node* target, ImageFileInput& fil
 }
 
 ImportResult ImportFolder(ItemTree& tree, Node* target, const std::filesystem::path& file, ImageStoreState& state) {
-  ImageFileInput in(file);
+  InputFile in(file);
   ImageRecordWriter images(state.imageFile);
   ImportResult result = ReadExportRecords(tree, target, in, 0, images, state);
   images.flush();
@@ -351,7 +351,7 @@ ImportResult ImportFolder(ItemTree& tree, Node* target, const std::filesystem::p
 }
 
 ImportResult ImportAllData(ItemTree& tree, const std::filesystem::path& file, ImageStoreState& state) {
-  ImageFileInput in(file);
+  InputFile in(file);
   uint8_t head[8] = {};
   ImportResult result;
   if (in.size() < kAllDataHeaderSize || !in.readExactly(0, head, 8) || GetLE32(head) != kDataSignature1 ||

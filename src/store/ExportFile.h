@@ -43,14 +43,14 @@ struct ImportResult {
   std::string error;
 };
 
-class ImageFileInput;
+class InputFile;
 class ImageRecordWriter;
 
 // Reads node records from `offset` to the end of `file` into `tree` within one batch update:
 // with a target, the first node becomes its last child (name made unique) and later levels
 // are taken relative to it; without one, the first node becomes a top-level node. Image items'
 // pictures are encrypted with state.password and appended through `images`.
-ImportResult ReadExportRecords(ItemTree& tree, Node* target, ImageFileInput& file, uint64_t offset,
+ImportResult ReadExportRecords(ItemTree& tree, Node* target, InputFile& file, uint64_t offset,
                                ImageRecordWriter& images, ImageStoreState& state);
 
 // Imports a folder export as the last child of `target`, its name made unique among the

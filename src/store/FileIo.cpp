@@ -73,12 +73,14 @@ void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {
   WriteFileAtomically(path, one);
 }
 
-InputFile::InputFile(const fs::path& path) : name_(path.string()) {
+InputFile::InputFile(const fs::path& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) Fail("Cannot open", path);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
+    const int saved = errno;
     ::close(fd_);
+    errno = saved;
     Fail("Cannot read", path);
   }
   if (S_ISDIR(st.st_mode)) {
@@ -100,7 +102,7 @@ std::size_t InputFile::readAt(uint64_t offset, void* buf, std::size_t n) {
     const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
-      Fail("Cannot read", fs::path(name_));
+      Fail("Cannot read", path_);
     }
     if (r == 0) break;
     done += static_cast<std::size_t>(r);

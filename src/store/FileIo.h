@@ -30,7 +30,7 @@ void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes);
 // The temporary sibling used for `path` ("name.ext" -> "name.ext.tmp~").
 fs::path TempSiblingOf(const fs::path& path);
 
-// Opens a file for reading with POSIX calls; closed on destruction.
+// Opens a file for reading at positions with POSIX calls (pread); closed on destruction.
 class InputFile {
  public:
   explicit InputFile(const fs::path& path);  // throws IoError
@@ -38,13 +38,17 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   uint64_t size() const { return size_; }
-  // Reads up to n bytes at `offset`; returns how many were read.
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  // Reads up to n bytes at `offset`; returns how many were read. Throws IoError.
   std::size_t readAt(uint64_t offset, void* buf, std::size_t n);
+  // Reads exactly n bytes or returns false.
+  bool readExactly(uint64_t offset, void* buf, std::size_t n) { return readAt(offset, buf, n) == n; }
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
-  std::string name_;
+  fs::path path_;
 };
 
 // Little-endian helpers.

@@ -28,40 +28,7 @@ constexpr uint64_t kWritebackStep = uint64_t{32} << 20;
 
 // --- Input ------------------------------------------------------------------------------------
 
-ImageFileInput::ImageFileInput(const std::filesystem::path& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) Fail("Cannot open", path);
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) errno = EISDIR;
-    const int saved = errno;
-    ::close(fd_);
-    errno = saved;
-    Fail("Cannot open", path);
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
-}
-
-ImageFileInput::~ImageFileInput() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::size_t ImageFileInput::readAt(uint64_t offset, void* buf, std::size_t n) {
-  auto* p = static_cast<uint8_t*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      Fail("Cannot read", path_);
-    }
-    if (r == 0) break;
-    done += static_cast<std::size_t>(r);
-  }
-  return done;
-}
-
-RecordCheck CheckImageRecord(ImageFileInput& file, int64_t pos, int64_t len) {
+RecordCheck CheckImageRecord(InputFile& file, int64_t pos, int64_t len) {
   if (pos < 0 || len < 0) return RecordCheck::NoRecord;
   if (len < 8 || (len - 8) % 16 != 0) return RecordCheck::Malformed;
   const uint64_t size = file.size();
@@ -85,7 +52,7 @@ const char* RecordCheckText(RecordCheck check) {
   return "";
 }
 
-std::optional<Bytes> ReadImageRecord(ImageFileInput& file, int64_t pos, int64_t len, std::u16string_view password,
+std::optional<Bytes> ReadImageRecord(InputFile& file, int64_t pos, int64_t len, std::u16string_view password,
                                      std::string* why) {
   const RecordCheck check = CheckImageRecord(file, pos, len);
   if (check != RecordCheck::Ok) {

@@ -9,29 +9,9 @@
 #include <string>
 
 #include "store/Cipher.h"
+#include "store/FileIo.h"
 
 namespace gd {
-
-// An input file read at positions (POSIX pread); closed on destruction.
-class ImageFileInput {
- public:
-  explicit ImageFileInput(const std::filesystem::path& path);  // throws IoError
-  ~ImageFileInput();
-  ImageFileInput(const ImageFileInput&) = delete;
-  ImageFileInput& operator=(const ImageFileInput&) = delete;
-  uint64_t size() const { return size_; }
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
-  // Reads up to n bytes at `offset`; returns how many were read. Throws IoError.
-  std::size_t readAt(uint64_t offset, void* buf, std::size_t n);
-  // Reads exactly n bytes or returns false.
-  bool readExactly(uint64_t offset, void* buf, std::size_t n) { return readAt(offset, buf, n) == n; }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  std::filesystem::path path_;
-};
 
 enum class RecordCheck {
   Ok,
@@ -43,11 +23,11 @@ enum class RecordCheck {
 
 // Checks a record against the file before anything is allocated for it: its length has the
 // cipher's shape (8 + 16k), it lies inside the file, and the file's length field agrees.
-RecordCheck CheckImageRecord(ImageFileInput& file, int64_t pos, int64_t len);
+RecordCheck CheckImageRecord(InputFile& file, int64_t pos, int64_t len);
 const char* RecordCheckText(RecordCheck check);
 
 // Reads, checks and decrypts one record; nullopt (with `why`) when it is unavailable.
-std::optional<Bytes> ReadImageRecord(ImageFileInput& file, int64_t pos, int64_t len, std::u16string_view password,
+std::optional<Bytes> ReadImageRecord(InputFile& file, int64_t pos, int64_t len, std::u16string_view password,
                                      std::string* why = nullptr);
 
 // pwrite of all n bytes at `pos`. Throws IoError.

@@ -26,7 +26,7 @@ struct Placed {
 };
 
 // Copies a checked record unchanged.
-Placed CopyRecord(ImageFileInput& in, int64_t pos, int64_t len, TempFileOutput& out) {
+Placed CopyRecord(InputFile& in, int64_t pos, int64_t len, TempFileOutput& out) {
   Placed p;
   p.pos = static_cast<int64_t>(out.position());
   p.len = len;
@@ -38,7 +38,7 @@ Placed CopyRecord(ImageFileInput& in, int64_t pos, int64_t len, TempFileOutput& 
 // Decrypts a checked record block by block with the old key and encrypts it with the new one,
 // computing the checksum over the bytes written. The plain length stays; bytes of the last
 // block beyond it are zero, as a fresh encryption would have them.
-Placed ReencryptRecord(ImageFileInput& in, int64_t pos, int64_t len, TempFileOutput& out, AesEcb& dec,
+Placed ReencryptRecord(InputFile& in, int64_t pos, int64_t len, TempFileOutput& out, AesEcb& dec,
                        AesEcb& enc) {
   Placed p;
   uint8_t head[8];
@@ -91,7 +91,7 @@ enum class Mode { Compact, Reencrypt };
 // The shared body of both rewrites.
 void Rewrite(ItemTree& tree, ImageStoreState& state, Mode mode, std::u16string_view newPassword) {
   std::vector<Item> items = ImageItems(tree);
-  ImageFileInput in(state.imageFile);
+  InputFile in(state.imageFile);
   const ProgressLabel& label = mode == Mode::Compact ? progress::DeletingImages : progress::ChangingPassword;
   ProgressScope bar(state.progress, label, static_cast<int64_t>(in.size() / 1000));
 
@@ -164,8 +164,8 @@ std::pair<int, int> MatchingRecords(const ItemTree& tree, const std::filesystem:
   int total = 0, matching = 0;
   std::error_code ec;
   const bool exists = std::filesystem::exists(file, ec);
-  std::unique_ptr<ImageFileInput> in;
-  if (exists) in = std::make_unique<ImageFileInput>(file);
+  std::unique_ptr<InputFile> in;
+  if (exists) in = std::make_unique<InputFile>(file);
   for (const Node* n : tree.preorder()) {
     if (n->imageIndex != kind::Image || n->streamPayload.size() < kImageHeaderSize) continue;
     const ImageHeader h = ReadImageHeader(*n);

@@ -211,7 +211,7 @@ std::optional<Bytes> LoadRenditionBytes(const Node& node, Rendition which, const
     Unavailable(why, "The image file is missing");
     return std::nullopt;
   }
-  ImageFileInput file(state.imageFile);
+  InputFile file(state.imageFile);
   return ReadImageRecord(file, pos, len, state.password, why);
 }
 
