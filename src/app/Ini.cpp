@@ -18,17 +18,6 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
-bool SameNameAZ(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string OneLine(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -121,7 +110,7 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& path) {
 
 std::size_t IniFile::findSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].section && SameNameAZ(lines_[i].name, section)) return i;
+    if (lines_[i].section && SameTextAZ(lines_[i].name, section)) return i;
   }
   return std::string::npos;
 }
@@ -131,7 +120,7 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
   if (s == std::string::npos) return std::nullopt;
   for (std::size_t i = s + 1; i < lines_.size() && !lines_[i].section; ++i) {
     const Line& l = lines_[i];
-    if (!l.name.empty() && SameNameAZ(l.name, key)) {
+    if (!l.name.empty() && SameTextAZ(l.name, key)) {
       if (!l.hasValue) return std::nullopt;
       return l.value;
     }
@@ -154,7 +143,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
   std::size_t lastFilled = s;
   std::size_t i = s + 1;
   for (; i < lines_.size() && !lines_[i].section; ++i) {
-    if (!lines_[i].name.empty() && SameNameAZ(lines_[i].name, keyName)) {
+    if (!lines_[i].name.empty() && SameTextAZ(lines_[i].name, keyName)) {
       lines_[i] = ParseLine(raw);
       return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/FileIo.h"
+#include "store/Text.h"
 
 namespace gd::platform {
 namespace {
@@ -17,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
-
-bool SameNameAZ(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string Escape(std::string_view v) {
   std::string out;
@@ -71,7 +61,7 @@ Entries Parse(const std::vector<uint8_t>& bytes) {
     if (eq == std::string_view::npos || eq == 0) continue;
     std::string name(line.substr(0, eq));
     bool known = false;
-    for (const auto& e : entries) known = known || SameNameAZ(e.first, name);
+    for (const auto& e : entries) known = known || SameTextAZ(e.first, name);
     if (!known) entries.emplace_back(std::move(name), Unescape(line.substr(eq + 1)));  // the first one counts
   }
   return entries;
@@ -110,7 +100,7 @@ std::optional<std::string> FileUserRegistry::readString(std::string_view name) c
   if (!fs::is_regular_file(file_, ec)) return std::nullopt;
   try {
     for (auto& [n, v] : Parse(ReadWholeFile(file_))) {
-      if (SameNameAZ(n, name)) return std::move(v);
+      if (SameTextAZ(n, name)) return std::move(v);
     }
   } catch (const IoError&) {
   }
@@ -125,7 +115,7 @@ bool FileUserRegistry::writeString(std::string_view name, std::string_view value
     if (fs::exists(file_, ec)) entries = Parse(ReadWholeFile(file_));
     bool replaced = false;
     for (auto& e : entries) {
-      if (SameNameAZ(e.first, name)) {
+      if (SameTextAZ(e.first, name)) {
         e.second = std::string(value);
         replaced = true;
       }

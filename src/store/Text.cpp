@@ -90,6 +90,13 @@ bool SameTextAZ(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+bool SameTextAZ(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAZ(static_cast<unsigned char>(a[i])) != UpperAZ(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 int CompareTextAZ(std::u16string_view a, std::u16string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {

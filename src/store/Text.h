@@ -17,6 +17,8 @@ char16_t UpperAZ(char16_t c);
 std::u16string UpperAZ(std::u16string_view s);
 // Names are compared ignoring letter case for the letters A-Z only, everywhere in the program.
 bool SameTextAZ(std::u16string_view a, std::u16string_view b);
+// The same for UTF-8 or 8-bit names (keys of the settings file and of the per-user values).
+bool SameTextAZ(std::string_view a, std::string_view b);
 // Three-way comparison of UpperAZ(a) and UpperAZ(b) by code unit.
 int CompareTextAZ(std::u16string_view a, std::u16string_view b);
 
