@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/MessageBoxFlags.h"
+
 class QDialog;
 class QWidget;
 
@@ -12,24 +14,8 @@ namespace gd::app {
 
 struct AppContext;
 
-// Flags and results, with the values of the classic message-box interface (the menus use the
-// same values).
-namespace mb {
-inline constexpr unsigned Ok = 0x0;
-inline constexpr unsigned OkCancel = 0x1;
-inline constexpr unsigned YesNoCancel = 0x3;
-inline constexpr unsigned YesNo = 0x4;
-inline constexpr unsigned IconError = 0x10;
-inline constexpr unsigned IconQuestion = 0x20;
-inline constexpr unsigned IconWarning = 0x30;
-inline constexpr unsigned IconInformation = 0x40;
-inline constexpr unsigned DefButton2 = 0x100;
-inline constexpr unsigned DefButton3 = 0x200;
-inline constexpr int IdOk = 1;
-inline constexpr int IdCancel = 2;
-inline constexpr int IdYes = 6;
-inline constexpr int IdNo = 7;
-}  // namespace mb
+// Flags and results of message boxes (the menus use the same ones).
+namespace mb = platform::mb;
 
 // Shows a modal message box with `text`, `caption`, the icon and buttons of `flags`, and returns
 // the button chosen (mb::IdOk, IdCancel, IdYes, IdNo). Closing the box with the window manager

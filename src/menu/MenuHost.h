@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MessageBoxFlags.h"
 #include "store/ImageStoreState.h"
 #include "store/ItemTree.h"
 
@@ -28,19 +29,8 @@ class OwnWindowRegistry;
 
 namespace gd::menu {
 
-// Flags and results of message boxes, with the values of the classic message-box interface.
-namespace mb {
-inline constexpr unsigned Ok = 0x0;
-inline constexpr unsigned YesNo = 0x4;
-inline constexpr unsigned IconError = 0x10;
-inline constexpr unsigned IconQuestion = 0x20;
-inline constexpr unsigned IconWarning = 0x30;
-inline constexpr unsigned IconInformation = 0x40;
-inline constexpr unsigned DefButton2 = 0x100;
-inline constexpr int IdOk = 1;
-inline constexpr int IdYes = 6;
-inline constexpr int IdNo = 7;
-}  // namespace mb
+// Flags and results of message boxes (those of the application's message boxes).
+namespace mb = platform::mb;
 
 // The four paste commands of the item context menu.
 enum class PasteVariant { Paste, PasteWebsite, PasteThumbnail, PasteHintImage };
