@@ -83,8 +83,8 @@ int Failed(const std::string& message) {
   return kExitFailed;
 }
 
-std::u16string PasswordOf(const Parsed& p) {
-  auto it = p.options.find("password");
+std::u16string PasswordOf(const Parsed& p, const char* option = "password") {
+  auto it = p.options.find(option);
   return it == p.options.end() ? std::u16string{} : Utf8ToUtf16(it->second);
 }
 
@@ -165,19 +165,29 @@ struct Store {
   ImageStoreState state;
 };
 
-std::optional<Store> OpenStore(const Parsed& p, std::string& error, const char* passwordOption = "password") {
+// The store named by the first two arguments; nothing, after saying why, when the data file
+// cannot be read.
+std::optional<Store> OpenStore(const Parsed& p, const char* passwordOption = "password") {
   Store s;
   s.state.dataFile = p.positional[0];
   s.state.imageFile = p.positional[1];
-  auto it = p.options.find(passwordOption);
-  s.state.password = it == p.options.end() ? std::u16string{} : Utf8ToUtf16(it->second);
+  s.state.password = PasswordOf(p, passwordOption);
   std::string why;
   if (!ReadDataFile(s.tree, s.state.dataFile, s.state.password, {}, &why)) {
-    error = p.positional[0] + ": " + why;
+    Failed(p.positional[0] + ": " + why);
     return std::nullopt;
   }
   RecoverInterruptedRewrite(s.tree, s.state);
   return s;
+}
+
+// Prints what an export wrote, and the pictures it could only export as thumbnails.
+int ReportExport(const ExportResult& r) {
+  std::printf("exported %d records\n", r.records);
+  for (const auto& name : r.missingPictures)
+    std::fprintf(stderr, "gdtool: the picture of \"%s\" could not be read; only its thumbnail was exported\n",
+                 Utf16ToUtf8(name).c_str());
+  return kExitOk;
 }
 
 bool ParseIndex(const std::string& text, int& value) {
@@ -214,9 +224,8 @@ int AddImage(const std::vector<std::string>& args) {
   int maxSize = 0, folderIndex = -1;
   if (p->options.count("max-size") && !ParseIndex(p->options["max-size"], maxSize)) return Usage();
   if (p->options.count("folder") && !ParseIndex(p->options["folder"], folderIndex)) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   Node* folder = folderIndex >= 0 ? s->tree.nodeAt(folderIndex) : ImagesMenu(s->tree);
   if (!folder) return Failed(folderIndex >= 0 ? "no node has index " + std::to_string(folderIndex) : "there is no Images menu; name one with --folder");
   if (folder->imageIndex != kind::Folder) return Failed(Describe(folder) + " is not a folder");
@@ -244,9 +253,8 @@ int ExtractImage(const std::vector<std::string>& args) {
   if (!p || p->positional.size() != 4) return Usage();
   int index;
   if (!ParseIndex(p->positional[2], index)) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   const Node* n = s->tree.nodeAt(index);
   if (!n || n->imageIndex != kind::Image) return Failed("node " + p->positional[2] + " is not an image item");
   const bool medium = std::find(p->flags.begin(), p->flags.end(), "medium") != p->flags.end();
@@ -266,9 +274,8 @@ int ExtractImage(const std::vector<std::string>& args) {
 int Compact(const std::vector<std::string>& args) {
   auto p = Parse(args, {"password"});
   if (!p || p->positional.size() != 2) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   std::error_code ec;
   const auto before = std::filesystem::file_size(s->state.imageFile, ec);
   CompactImageFile(s->tree, s->state);
@@ -281,9 +288,8 @@ int Compact(const std::vector<std::string>& args) {
 int Passwd(const std::vector<std::string>& args) {
   auto p = Parse(args, {"old", "new"});
   if (!p || p->positional.size() != 2 || (!p->options.count("old") && !p->options.count("new"))) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error, "old");
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p, "old");
+  if (!s) return kExitFailed;
   ChangePassword(s->tree, s->state, Utf8ToUtf16(p->options["new"]));
   std::printf("password changed\n");
   return kExitOk;
@@ -310,32 +316,20 @@ int Export(const std::vector<std::string>& args) {
   if (!p || p->positional.size() != 4) return Usage();
   int index;
   if (!ParseIndex(p->positional[2], index)) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   const Node* n = s->tree.nodeAt(index);
   if (!n) return Failed("no node has index " + p->positional[2]);
-  const ExportResult r = WriteFolderExport(*n, p->positional[3], s->state);
-  std::printf("exported %d records\n", r.records);
-  for (const auto& name : r.missingPictures)
-    std::fprintf(stderr, "gdtool: the picture of \"%s\" could not be read; only its thumbnail was exported\n",
-                 Utf16ToUtf8(name).c_str());
-  return kExitOk;
+  return ReportExport(WriteFolderExport(*n, p->positional[3], s->state));
 }
 
 int ExportAll(const std::vector<std::string>& args) {
   auto p = Parse(args, {"password"});
   if (!p || p->positional.size() != 3) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   const ItemTree copy = WorkingCopy(s->tree);
-  const ExportResult r = WriteAllDataExport(copy, p->positional[2], s->state);
-  std::printf("exported %d records\n", r.records);
-  for (const auto& name : r.missingPictures)
-    std::fprintf(stderr, "gdtool: the picture of \"%s\" could not be read; only its thumbnail was exported\n",
-                 Utf16ToUtf8(name).c_str());
-  return kExitOk;
+  return ReportExport(WriteAllDataExport(copy, p->positional[2], s->state));
 }
 
 int Import(const std::vector<std::string>& args) {
@@ -345,9 +339,8 @@ int Import(const std::vector<std::string>& args) {
   const bool all = SameTextAZ(Utf8ToUtf16(std::filesystem::path(file).extension().string()), u".gdall");
   int into = -1;
   if (!all && (!p->options.count("into") || !ParseIndex(p->options["into"], into))) return Usage();
-  std::string error;
-  auto s = OpenStore(*p, error);
-  if (!s) return Failed(error);
+  auto s = OpenStore(*p);
+  if (!s) return kExitFailed;
   ImportResult r;
   if (all) {
     if (!s->tree.root()) return Failed(p->positional[0] + " has no root node");

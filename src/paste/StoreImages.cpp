@@ -4,17 +4,14 @@
 #include "store/ImageStore.h"
 
 namespace gd::paste {
+namespace {
 
-std::optional<uint32_t> LargeImageChecksum(const Node& item) {
-  if (item.kind() != kind::Image || item.streamPayload.size() < kImageHeaderSize) return std::nullopt;
-  const ImageHeader h = ReadImageHeader(item);
-  if (h.largePos < 0 || h.largeLen <= 0) return std::nullopt;
-  return h.checksum;
-}
-
-std::optional<platform::ClipboardPicture> LoadLargePicture(const Node& item, const ImageStoreState& state) {
+// The picture `load` gives, as clipboard pixels; nothing when there is none, it is empty, or
+// reading or decoding it fails.
+template <class Load>
+std::optional<platform::ClipboardPicture> ClipboardPictureFrom(Load load) {
   try {
-    auto picture = LoadLargeImage(item, state);
+    const std::optional<Picture> picture(load());
     if (!picture || picture->empty()) return std::nullopt;
     PixelBuffer px = picture->pixels();
     platform::ClipboardPicture out;
@@ -25,6 +22,19 @@ std::optional<platform::ClipboardPicture> LoadLargePicture(const Node& item, con
   } catch (...) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<uint32_t> LargeImageChecksum(const Node& item) {
+  if (item.kind() != kind::Image || item.streamPayload.size() < kImageHeaderSize) return std::nullopt;
+  const ImageHeader h = ReadImageHeader(item);
+  if (h.largePos < 0 || h.largeLen <= 0) return std::nullopt;
+  return h.checksum;
+}
+
+std::optional<platform::ClipboardPicture> LoadLargePicture(const Node& item, const ImageStoreState& state) {
+  return ClipboardPictureFrom([&] { return LoadLargeImage(item, state); });
 }
 
 void UseImageStore(CaptureHost& host, ImageStoreState& state) {
@@ -40,36 +50,15 @@ void UseImageStore(CaptureHost& host, ImageStoreState& state) {
   host.deleteItemTree = [&tree, &state](Node* item) { DeleteItemTree(tree, item, state); };
 }
 
-namespace {
-
-std::optional<platform::ClipboardPicture> ToClipboardPicture(const std::optional<Picture>& picture) {
-  if (!picture || picture->empty()) return std::nullopt;
-  PixelBuffer px = picture->pixels();
-  platform::ClipboardPicture out;
-  out.width = px.width;
-  out.height = px.height;
-  out.rgba = std::move(px.rgba);
-  return out;
-}
-
-}  // namespace
-
 void UseImageStore(PasteHost& host, const ImageStoreState& state) {
   host.loadLargeImage = [&state](const Node& item) { return LoadLargePicture(item, state); };
-  host.loadMediumImage = [&state](const Node& item) -> std::optional<platform::ClipboardPicture> {
-    try {
-      return ToClipboardPicture(LoadMediumImage(item, state));
-    } catch (...) {
-      return std::nullopt;
-    }
+  host.loadMediumImage = [&state](const Node& item) {
+    return ClipboardPictureFrom([&] { return LoadMediumImage(item, state); });
   };
   host.loadThumbnail = [](const Node& item) -> std::optional<platform::ClipboardPicture> {
     if (item.streamPayload.empty()) return std::nullopt;
-    try {
-      return ToClipboardPicture(LoadThumbnail(ByteView(item.streamPayload.data(), item.streamPayload.size())));
-    } catch (...) {
-      return std::nullopt;
-    }
+    return ClipboardPictureFrom(
+        [&] { return LoadThumbnail(ByteView(item.streamPayload.data(), item.streamPayload.size())); });
   };
 }
 
