@@ -1,5 +1,7 @@
 #include "store/DataFile.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -144,10 +146,34 @@ void WriteNodeStream(const std::vector<Node*>& order, uint8_t* p) {
 }
 
 // An uninitialised byte buffer: the big buffers here are filled completely anyway.
+// Large buffers are mapped on their own and asked for huge pages: filling 100 MB then takes
+// a few dozen page faults instead of tens of thousands.
 struct RawBuffer {
-  explicit RawBuffer(std::size_t n) : data(new uint8_t[n]), size(n) {}
-  std::unique_ptr<uint8_t[]> data;
+  explicit RawBuffer(std::size_t n) : data(Allocate(n), Release{Mapped(n)}), size(n) {}
+
+  struct Release {
+    std::size_t mapped = 0;  // bytes mapped, or 0 for an ordinary allocation
+    void operator()(uint8_t* p) const {
+      if (mapped)
+        ::munmap(p, mapped);
+      else
+        delete[] p;
+    }
+  };
+  std::unique_ptr<uint8_t[], Release> data;
   std::size_t size;
+
+ private:
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+  static std::size_t Mapped(std::size_t n) { return n >= 2 * kHuge ? (n + kHuge - 1) / kHuge * kHuge : 0; }
+  static uint8_t* Allocate(std::size_t n) {
+    const std::size_t mapped = Mapped(n);
+    if (!mapped) return new uint8_t[n];
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, mapped, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(p);
+  }
 };
 
 // Streams at least this large digest on a second core while the first one encrypts or
