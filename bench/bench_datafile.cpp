@@ -77,10 +77,13 @@ void Write(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
 }
 
-// The same work as a save, without writing the file: shows what the disk costs.
-void Build(benchmark::State& state, const Case& c) {
+// The same save into a file in memory (/dev/shm, where flushing costs nothing): shows what
+// the disk costs.
+void WriteInMemory(benchmark::State& state, const Case& c) {
   Fixture& f = Get(c);
-  for (auto _ : state) benchmark::DoNotOptimize(gd::BuildDataFile(f.tree, u"password"));
+  const fs::path inMemory = fs::path("/dev/shm") / f.path.filename();
+  for (auto _ : state) gd::WriteDataFile(f.tree, inMemory, u"password");
+  fs::remove(inMemory);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
 }
 
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
   for (const Case& c : kCases) {
     benchmark::RegisterBenchmark((std::string("raw_aes_md5/") + c.name).c_str(), RawCrypto, c)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("WriteDataFile/") + c.name).c_str(), Write, c)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("BuildDataFile/") + c.name).c_str(), Build, c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("WriteDataFile_shm/") + c.name).c_str(), WriteInMemory, c)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ReadDataFile/") + c.name).c_str(), Read, c)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
   for (const Case& c : kCases) {
     const double raw = reporter.times[std::string("raw_aes_md5/") + c.name];
     const double w = reporter.times[std::string("WriteDataFile/") + c.name];
-    const double b = reporter.times[std::string("BuildDataFile/") + c.name];
+    const double b = reporter.times[std::string("WriteDataFile_shm/") + c.name];
     const double r = reporter.times[std::string("ReadDataFile/") + c.name];
     if (raw > 0 && w > 0 && r > 0 && b > 0)
       std::printf("  %-6s write %.2f (in memory %.2f)   read %.2f\n", c.name, raw / w, raw / b, raw / r);

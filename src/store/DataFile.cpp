@@ -122,8 +122,11 @@ uint8_t* PutUnits(uint8_t* p, std::u16string_view s) {
   return p + s.size() * 2;
 }
 
-// Writes the node stream of `order` (exactly NodeStreamSize bytes) at `p`.
-void WriteNodeStream(const std::vector<Node*>& order, uint8_t* p) {
+// Writes the node stream of `order` (exactly NodeStreamSize bytes) at `p`. When `written` is
+// given, it tells another thread, now and then, how many bytes are complete.
+void WriteNodeStream(const std::vector<Node*>& order, uint8_t* p, std::atomic<std::size_t>* written = nullptr) {
+  uint8_t* const start = p;
+  std::size_t announced = 0;
   for (const Node* n : order) {
     p = PutI32(p, n->level());
     p = PutI32(p, n->imageIndex);
@@ -142,6 +145,15 @@ void WriteNodeStream(const std::vector<Node*>& order, uint8_t* p) {
       p = PutI32(p, static_cast<int32_t>(payload.size() * 2));
       p = PutUnits(p, payload);
     }
+    if (written && static_cast<std::size_t>(p - start) - announced >= (64u << 10)) {
+      announced = static_cast<std::size_t>(p - start);
+      written->store(announced, std::memory_order_release);
+      written->notify_one();
+    }
+  }
+  if (written) {
+    written->store(static_cast<std::size_t>(p - start), std::memory_order_release);
+    written->notify_one();
   }
 }
 
@@ -209,33 +221,48 @@ RawBuffer BuildFileBuffer(const ItemTree& tree, std::u16string_view password) {
   const std::size_t padded = static_cast<std::size_t>(EncryptedSize(n) - 8);
   RawBuffer file(kDataHeaderSize + 8 + padded);
   uint8_t* plain = file.data.get() + kDataHeaderSize + 8;
-  WriteNodeStream(order, plain);
-  std::memset(plain + plainSize, 0, padded - plainSize);
   PutLE64(file.data.get() + kDataHeaderSize, n);
   AesEcb aes(password, true);
   std::u16string contentDigest;
   if (n < kParallelFrom) {
+    WriteNodeStream(order, plain);
+    std::memset(plain + plainSize, 0, padded - plainSize);
     contentDigest = MD5Hex(ByteView(plain, plainSize));
     aes.run(plain, plain, padded);
   } else {
+    // Three stages over one buffer: this thread writes the stream, the second digests what
+    // is written, then this thread encrypts what is digested.
     constexpr std::size_t kPiece = 256 * 1024;
+    std::atomic<std::size_t> written{0};
     std::atomic<std::size_t> digested{0};
+    auto waitFor = [](std::atomic<std::size_t>& progress, std::size_t needed) {
+      for (std::size_t d = progress.load(std::memory_order_acquire); d < needed;
+           d = progress.load(std::memory_order_acquire))
+        progress.wait(d, std::memory_order_acquire);
+    };
     auto digest = std::async(std::launch::async, [&] {
       Md5 md5;
       for (std::size_t at = 0; at < plainSize; at += kPiece) {
         const std::size_t len = std::min(kPiece, plainSize - at);
+        waitFor(written, at + len);
         md5.update(plain + at, len);
         digested.store(at + len, std::memory_order_release);
         digested.notify_one();
       }
       return md5.hex();
     });
+    try {
+      WriteNodeStream(order, plain, &written);
+    } catch (...) {
+      written.store(plainSize, std::memory_order_release);  // let the digest finish
+      written.notify_one();
+      digest.wait();
+      throw;
+    }
+    std::memset(plain + plainSize, 0, padded - plainSize);
     for (std::size_t at = 0; at < padded; at += kPiece) {
       const std::size_t len = std::min(kPiece, padded - at);
-      const std::size_t needed = std::min(at + len, plainSize);
-      for (std::size_t d = digested.load(std::memory_order_acquire); d < needed;
-           d = digested.load(std::memory_order_acquire))
-        digested.wait(d, std::memory_order_acquire);
+      waitFor(digested, std::min(at + len, plainSize));
       aes.run(plain + at, plain + at, len);
     }
     contentDigest = digest.get();
