@@ -4,26 +4,7 @@
 set -u
 gdtool=$1
 seed=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
-check() {  # check NAME EXPECTED_STATUS COMMAND...
-  local name=$1 want=$2
-  shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"
-  local got=$?
-  if [ "$got" -eq "$want" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name: exit $got, expected $want"
-    cat "$tmp/err"
-  fi
-}
-same() {  # same NAME FILE1 FILE2
-  if cmp -s "$2" "$3"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1: $2 and $3 differ"; fi
-}
+source "$(dirname "$0")/../../common/check.sh"
 
 check "unseed the default data" 0 "$gdtool" unseed "$seed" "$tmp/Data.db"
 check "the default data verifies" 0 "$gdtool" check "$tmp/Data.db"
@@ -51,11 +32,9 @@ check "dump protected" 0 "$gdtool" dump "$tmp/P.db" --password "sécret"
 cp "$tmp/out" "$tmp/p.json"
 check "create again from its dump" 0 "$gdtool" create "$tmp/P2.db" --from "$tmp/p.json" --password "sécret"
 same "protected round trip is byte-exact" "$tmp/P.db" "$tmp/P2.db"
-if grep -q '"payloadBase64": "AAECAwT/"' "$tmp/p.json" && grep -q '😀 line\\nline' "$tmp/p.json"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1)); echo "FAIL: dump shows the stream as base64 and the text as it is"
-fi
+expect "dump shows the stream as base64 and the text as it is" \
+  grep -q '"payloadBase64": "AAECAwT/"' "$tmp/p.json"
+expect "dump shows the text as it is" grep -q '😀 line\\nline' "$tmp/p.json"
 
 # Damage and usage.
 printf 'garbage' >"$tmp/bad.db"
@@ -69,5 +48,4 @@ check "unknown option" 2 "$gdtool" dump "$tmp/Data.db" --colour
 printf '{"nodes": 5}' >"$tmp/notree.json"
 check "malformed JSON" 1 "$gdtool" create "$tmp/x.db" --from "$tmp/notree.json"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -3,28 +3,7 @@
 # password, exporting and importing, with the exit statuses 0 (done), 1 (failed), 2 (usage).
 set -u
 gdtool=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
-check() {  # check NAME EXPECTED_STATUS COMMAND...
-  local name=$1 want=$2
-  shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"
-  local got=$?
-  if [ "$got" -eq "$want" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name: exit $got, expected $want"
-    cat "$tmp/out" "$tmp/err"
-  fi
-}
-expect() {  # expect NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+source "$(dirname "$0")/../../common/check.sh"
 starts_with() { [ "$(head -c "${#2}" "$1" | od -An -tx1 | tr -d ' \n')" = "$3" ]; }
 
 vips gaussnoise "$tmp/a.png" 300 200 || exit 1
@@ -75,5 +54,4 @@ check "extract with a bad index" 2 "$gdtool" extract-image "$D" "$I" x "$tmp/y.p
 check "folder import without --into" 2 "$gdtool" import "$D" "$I" "$tmp/images.gdfld"
 check "passwd without passwords" 2 "$gdtool" passwd "$D" "$I"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
