@@ -8,6 +8,7 @@
 // $DISPLAY with N text items already in Clipboards, and prints "captured <ns>" (CLOCK_REALTIME)
 // for every capture. bench_capture.sh drives it, with xclip and against CopyQ, to measure the
 // capture latency, idle wakeups and resident memory.
+#include "BenchReport.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -111,28 +112,17 @@ int Probe(int argc, char** argv, int items) {
 
 }  // namespace
 
-// Collects the CPU times so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--probe") == 0) return Probe(argc, argv, std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  gd::bench::RatioReporter reporter(gd::bench::RatioReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.times.find("BM_CaptureInto1000Items");
-  const auto r = reporter.times.find("BM_ReferenceCopyIntoNode");
-  if (a != reporter.times.end() && r != reporter.times.end() && r->second > 0)
+  const double a = reporter.time("BM_CaptureInto1000Items");
+  const double r = reporter.time("BM_ReferenceCopyIntoNode");
+  if (a > 0 && r > 0)
     std::printf("capture into 1000 items: %.1f us CPU, %.0f x the bare copy into a node "
                 "(bench_capture.sh measures it against CopyQ and the X11 floor)\n",
-                a->second, a->second / r->second);
+                a, a / r);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 // Loading and saving the data file, against the raw cryptography on the same bytes
 // (AES-256-ECB + MD5 over the plain node stream) measured in the same run.
+#include "BenchReport.h"
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sys/wait.h>
@@ -102,33 +103,6 @@ void Read(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.stream.size()));
 }
 
-// Collects the time per iteration of each run to print ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-long PeakRssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-long CurrentRssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 // Peak memory of one load, measured in a child process so nothing else counts.
 void ReportLoadMemory(const Case& c) {
   Fixture& f = Get(c);
@@ -138,10 +112,10 @@ void ReportLoadMemory(const Case& c) {
   if (pid == 0) {
     // Start the peak afresh (it is inherited from the parent), then measure one load.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = CurrentRssKb();
+    const long before = gd::bench::ProcStatusKb("VmRSS");
     gd::ItemTree t;
     gd::ReadDataFile(t, f.path, u"password");
-    const long peak = PeakRssKb();
+    const long peak = gd::bench::ProcStatusKb("VmHWM");
     std::printf("memory %-6s load peak %.1f MB over %.1f MB baseline for a %.1f MB file: %.2fx the file size\n", c.name,
                 (peak - before) / 1024.0, before / 1024.0, fileSize / 1048576.0, (peak - before) * 1024.0 / fileSize);
     std::fflush(stdout);
@@ -161,14 +135,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ReadDataFile/") + c.name).c_str(), Read, c)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  gd::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRate relative to raw AES-256-ECB + MD5 over the same plain bytes (goal >= 0.80):\n");
   for (const Case& c : kCases) {
-    const double raw = reporter.times[std::string("raw_aes_md5/") + c.name];
-    const double w = reporter.times[std::string("WriteDataFile/") + c.name];
-    const double b = reporter.times[std::string("WriteDataFile_shm/") + c.name];
-    const double r = reporter.times[std::string("ReadDataFile/") + c.name];
+    const double raw = reporter.time(std::string("raw_aes_md5/") + c.name);
+    const double w = reporter.time(std::string("WriteDataFile/") + c.name);
+    const double b = reporter.time(std::string("WriteDataFile_shm/") + c.name);
+    const double r = reporter.time(std::string("ReadDataFile/") + c.name);
     if (raw > 0 && w > 0 && r > 0 && b > 0)
       std::printf("  %-6s write %.2f (in memory %.2f)   read %.2f\n", c.name, raw / w, raw / b, raw / r);
   }

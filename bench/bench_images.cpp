@@ -8,6 +8,7 @@
 //
 // The photo is generated at run time into the temp folder (smooth gradients plus noise, JPEG
 // quality 90: about the size of a real 24-megapixel photo).
+#include "BenchReport.h"
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -144,24 +145,6 @@ BENCHMARK(ThumbnailProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 BENCHMARK_CAPTURE(AddPhoto, max_800, 800)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(Naive, max_800, 800)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.iterations > 0 && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 // Child mode: one add (or one naive pipeline run), then report the peak resident size.
 int PeakChild(const std::string& what) {
   if (what == "add") {
@@ -174,7 +157,7 @@ int PeakChild(const std::string& what) {
     VImage full = VImage::new_from_file(kPhoto.c_str()).copy_memory();
     Encode(full.resize(256.0 / full.width()), ".jpg");
   }
-  std::printf("%ld\n", PeakKb());
+  std::printf("%ld\n", gd::bench::ProcStatusKb("VmHWM"));
   return 0;
 }
 
@@ -193,14 +176,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2]);
   MakePhoto();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  gd::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Benchmark names carry their options ("AddPhoto/actual_size/min_time:2.000/real_time").
-  auto t = [&](const std::string& prefix) {
-    for (const auto& [name, time] : reporter.times)
-      if (name.rfind(prefix + "/", 0) == 0 || name == prefix) return time;
-    return 0.0;
-  };
+  auto t = [&](const std::string& prefix) { return reporter.time(prefix); };
   auto ratio = [&](const char* what, const std::string& ours, const std::string& ref, const char* goal) {
     const double a = t(ours), b = t(ref);
     if (a > 0 && b > 0) std::printf("%-44s %6.2fx   (%s)\n", what, b / a, goal);

@@ -1,6 +1,7 @@
 // Opening a menu of 1000 text items: building its entries from the item tree, laying them out,
 // showing the window and painting it once, on the offscreen platform. Qt's own QMenu holding
 // 1000 actions, opened and painted the same way, is the reference measured in the same run.
+#include "BenchReport.h"
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
@@ -80,30 +81,18 @@ void BM_QMenu1000(benchmark::State& state) {
 BENCHMARK(BM_GlyphdockMenu1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_QMenu1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Collects the times so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  gd::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.times.find("BM_GlyphdockMenu1000/min_time:2.000");
-  const auto q = reporter.times.find("BM_QMenu1000/min_time:2.000");
-  if (a != reporter.times.end() && q != reporter.times.end() && q->second > 0)
-    std::printf("menu of %d items: Glyphdock %.3f ms, QMenu %.3f ms, ratio %.3f (goal <= 0.5)\n", kItems, a->second,
-                q->second, a->second / q->second);
+  const double a = reporter.time("BM_GlyphdockMenu1000");
+  const double q = reporter.time("BM_QMenu1000");
+  if (a > 0 && q > 0)
+    std::printf("menu of %d items: Glyphdock %.3f ms, QMenu %.3f ms, ratio %.3f (goal <= 0.5)\n", kItems, a, q, a / q);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 //    number of bytes in memory.
 // The image file is generated at run time in the temp folder: 100 image items, each with a
 // 4 MB large and a 1 MB medium record of random bytes.
+#include "BenchReport.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,28 +131,14 @@ BENCHMARK_CAPTURE(RawDecryptEncrypt, whole_buffer, std::size_t{1} << 40)
     ->UseRealTime()
     ->Iterations(4);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.iterations > 0 && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  gd::bench::RatioReporter reporter;
   TheStore();
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto t = [&](const std::string& prefix) {
-    for (const auto& [name, time] : reporter.times)
-      if (name.rfind(prefix + "/", 0) == 0 || name == prefix) return time;
-    return 0.0;
-  };
+  auto t = [&](const std::string& prefix) { return reporter.time(prefix); };
   auto ratio = [&](const char* what, const std::string& ours, const std::string& ref, const char* goal) {
     const double a = t(ours), b = t(ref);
     if (a > 0 && b > 0) std::printf("%-52s %5.2fx   (%s)\n", what, b / a, goal);

@@ -127,14 +127,9 @@ int Check(const std::vector<std::string>& args) {
   auto p = Parse(args, {"password"});
   if (!p || p->positional.size() != 1) return Usage();
   const std::string& path = p->positional[0];
-  uint8_t raw[kDataHeaderSize] = {};
-  {
-    InputFile f(path);
-    f.readAt(0, raw, sizeof raw);
-  }
-  const DataFileHeader h = ParseDataFileHeader(raw);
-  if (ComputeHeaderDigest(h) != h.headerDigest) return Failed(path + ": the header is damaged");
-  if (!CheckDataFilePassword(path, PasswordOf(*p))) return Failed(path + ": the password is wrong");
+  const DataFileHeader h = ReadDataFileHeader(path);
+  if (!HeaderVerifies(h)) return Failed(path + ": the header is damaged");
+  if (!PasswordMatchesDigest(h, PasswordOf(*p))) return Failed(path + ": the password is wrong");
   std::printf("%s: header verifies, password matches\n", path.c_str());
   return kExitOk;
 }

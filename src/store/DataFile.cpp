@@ -63,14 +63,6 @@ void FillHeader(uint8_t (&raw)[kDataHeaderSize], std::u16string_view password, i
   PutDigest(raw + kDigestOffsetHeader, ComputeHeaderDigest(ParseDataFileHeader(raw)));
 }
 
-bool ReadHeader(const std::filesystem::path& path, uint8_t (&raw)[kDataHeaderSize], uint64_t* fileSize) {
-  std::memset(raw, 0, sizeof raw);
-  InputFile f(path);
-  f.readAt(0, raw, sizeof raw);
-  if (fileSize) *fileSize = f.size();
-  return true;
-}
-
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;
@@ -211,8 +203,8 @@ void AlongsideDigest(bool parallel, Digest&& digest, Work&& work) {
 }
 
 // The whole data file in one buffer: header, plain length, then the node stream, built in
-// place and encrypted where it lies. For large streams the digest runs on a second core a
-// little ahead of the cipher, which only encrypts what has been digested.
+// place and encrypted where it lies. For large streams a second core digests the stream as
+// it is written, and the cipher only encrypts what has been digested.
 RawBuffer BuildFileBuffer(const ItemTree& tree, std::u16string_view password) {
   const auto& order = tree.preorder();
   const uint64_t n = NodeStreamSize(order);
@@ -357,7 +349,7 @@ bool ReadDataBuffer(ItemTree& tree, uint8_t* file, std::size_t size, std::u16str
   uint8_t raw[kDataHeaderSize] = {};
   std::memcpy(raw, file, std::min<std::size_t>(size, kDataHeaderSize));
   const DataFileHeader h = ParseDataFileHeader(raw);
-  if (ComputeHeaderDigest(h) != h.headerDigest) return Fail(error, "The data file's header is damaged");
+  if (!HeaderVerifies(h)) return Fail(error, "The data file's header is damaged");
   // The header digest only shows the header is whole; the sizes must still fit the file.
   if (h.headerSize < 0 || static_cast<uint64_t>(h.headerSize) > size || h.payloadSize < 0 ||
       static_cast<uint64_t>(h.payloadSize) > size - static_cast<uint64_t>(h.headerSize))
@@ -387,11 +379,6 @@ bool ReadDataBuffer(ItemTree& tree, uint8_t* file, std::size_t size, std::u16str
 
 }  // namespace
 
-bool ReadDataBytes(ItemTree& tree, Bytes file, std::u16string_view password, const ReadDataOptions& options,
-                   std::string* error) {
-  return ReadDataBuffer(tree, file.data(), file.size(), password, options, error);
-}
-
 bool ReadDataFile(ItemTree& tree, const std::filesystem::path& path, std::u16string_view password,
                   const ReadDataOptions& options, std::string* error) {
   InputFile f(path);
@@ -400,20 +387,27 @@ bool ReadDataFile(ItemTree& tree, const std::filesystem::path& path, std::u16str
   return ReadDataBuffer(tree, file.data.get(), got, password, options, error);
 }
 
-bool CheckDataFilePassword(const std::filesystem::path& path, std::u16string_view password) {
-  uint8_t raw[kDataHeaderSize];
-  ReadHeader(path, raw, nullptr);
-  const DataFileHeader h = ParseDataFileHeader(raw);
-  if (ComputeHeaderDigest(h) != h.headerDigest) return false;
+DataFileHeader ReadDataFileHeader(const std::filesystem::path& path) {
+  uint8_t raw[kDataHeaderSize] = {};
+  InputFile(path).readAt(0, raw, sizeof raw);
+  return ParseDataFileHeader(raw);
+}
+
+bool HeaderVerifies(const DataFileHeader& h) { return ComputeHeaderDigest(h) == h.headerDigest; }
+
+bool PasswordMatchesDigest(const DataFileHeader& h, std::u16string_view password) {
   return SameTextAZ(MD5HexText(password), h.passwordDigest);
+}
+
+bool CheckDataFilePassword(const std::filesystem::path& path, std::u16string_view password) {
+  const DataFileHeader h = ReadDataFileHeader(path);
+  return HeaderVerifies(h) && PasswordMatchesDigest(h, password);
 }
 
 bool MatchesPasswordDigest(const std::filesystem::path& path, std::u16string_view password) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
-  uint8_t raw[kDataHeaderSize];
-  ReadHeader(path, raw, nullptr);
-  return SameTextAZ(MD5HexText(password), ParseDataFileHeader(raw).passwordDigest);
+  return PasswordMatchesDigest(ReadDataFileHeader(path), password);
 }
 
 }  // namespace gd

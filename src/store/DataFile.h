@@ -31,6 +31,13 @@ struct DataFileHeader {
 DataFileHeader ParseDataFileHeader(const uint8_t (&raw)[kDataHeaderSize]);
 // MD5 hex of the header digest text built from the header's fields.
 std::u16string ComputeHeaderDigest(const DataFileHeader& h);
+// The header as stored at the start of the file (zeros where the file is shorter), unverified.
+// Throws IoError when the file cannot be read.
+DataFileHeader ReadDataFileHeader(const std::filesystem::path& path);
+// The header digest matches the header's fields.
+bool HeaderVerifies(const DataFileHeader& h);
+// The password's digest equals the stored one, hexadecimal digits compared ignoring case.
+bool PasswordMatchesDigest(const DataFileHeader& h, std::u16string_view password);
 // The header digest text itself (exposed for tests).
 std::u16string HeaderDigestText(const DataFileHeader& h);
 
@@ -57,10 +64,6 @@ struct ReadDataOptions {
 // then says why. Input/output failures throw IoError.
 bool ReadDataFile(ItemTree& tree, const std::filesystem::path& path, std::u16string_view password,
                   const ReadDataOptions& options = {}, std::string* error = nullptr);
-// Same, from the file's bytes.
-bool ReadDataBytes(ItemTree& tree, Bytes fileBytes, std::u16string_view password,
-                   const ReadDataOptions& options = {}, std::string* error = nullptr);
-
 // True when the header digest verifies and the password's digest equals the stored one
 // (hex digits compared ignoring case). Throws IoError when the file cannot be read.
 bool CheckDataFilePassword(const std::filesystem::path& path, std::u16string_view password);
